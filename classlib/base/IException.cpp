@@ -1,0 +1,31 @@
+#include "IException.h"
+
+IException::IException(std::string text, Severity severity, unsigned long errorId)
+    : severity(severity), id(errorId)
+{
+    texts.push_back(std::move(text));
+}
+
+const char* IException::text(unsigned long indexFromTop) const
+{
+    if (indexFromTop >= texts.size())
+        return "";
+    return texts[texts.size() - 1 - indexFromTop].c_str();
+}
+
+IException& IException::appendText(std::string text)
+{
+    texts.push_back(std::move(text));
+    return *this;
+}
+
+IException& IException::setSeverity(Severity newSeverity)
+{
+    severity = newSeverity;
+    return *this;
+}
+
+const char* IException::what() const noexcept
+{
+    return text(0);
+}
