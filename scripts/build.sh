@@ -6,5 +6,5 @@ bash scripts/deps.sh
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-jobs=$(nproc)
+jobs=${KESTRUNE_JOBS:-$(nproc)}
 cmake --build build --parallel "$jobs" "$@"
