@@ -2,6 +2,7 @@
 
 #include "IString.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@
 // of any length (zero bytes included). An absent key and an empty value are
 // different things. Every write goes to the file at once and atomically; a
 // damaged file raises IAccessError and is never emptied or overwritten.
+// Several profile objects, in this process or in others, may use the same file:
+// a write locks the file, reads it again and changes only its own key, and
+// every read sees the file as it is now. All errors of the file are
+// recoverable IAccessErrors whose text names the file.
 class IProfile {
 public:
     // Opens the file, creating it when absent; IAccessError when it can't.
@@ -30,9 +35,15 @@ public:
     bool containsKeyName(const char* key, const char* application = nullptr) const;
     bool containsApplication(const char* application) const;
     std::vector<std::string> applicationNames() const;
+    // Empty for an absent application.
     std::vector<std::string> keyNames(const char* application = nullptr) const;
 
+    // As it was given when the profile was opened.
     std::string fileName() const;
+
+    // How long a write waits for another writer of the same file before it
+    // gives up with an IAccessError; five seconds unless set.
+    IProfile& setLockWait(std::chrono::milliseconds wait);
 
 private:
     struct Impl;

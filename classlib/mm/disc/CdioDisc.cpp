@@ -1,0 +1,281 @@
+#include "CdioDisc.h"
+
+#include "IException.h"
+
+#include <cdio/cdio.h>
+#include <cdio/logging.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// 27 sectors (63,504 bytes) stay under the 64 KiB that kernels and drives
+// commonly take in one transfer.
+constexpr std::uint32_t kSectorsPerRead = 27;
+constexpr std::size_t kMaxKeptMessages = 8;
+constexpr unsigned kMaxTrackNumber = 99;
+
+// libcdio reports through one handler for the whole process, which by default
+// prints to stderr. Ours prints nothing and keeps the warnings and errors of
+// the calling thread, so that a failing step can put them in its exception text.
+thread_local std::vector<std::string> recentMessages;
+
+void keepMessage(cdio_log_level_t level, const char message[])
+{
+    if (level < CDIO_LOG_WARN || message == nullptr || recentMessages.size() >= kMaxKeptMessages)
+        return;
+    std::string text(message);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    if (!text.empty())
+        recentMessages.push_back(std::move(text));
+}
+
+// Collects what libcdio says during one step.
+class MessageCapture {
+public:
+    MessageCapture()
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] { cdio_log_set_handler(keepMessage); });
+        recentMessages.clear();
+    }
+    ~MessageCapture() { recentMessages.clear(); }
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+
+    // `text`, followed by libcdio's messages in parentheses when there were any.
+    std::string explain(std::string text) const
+    {
+        if (recentMessages.empty())
+            return text;
+        text += " (libcdio: ";
+        for (std::size_t i = 0; i < recentMessages.size(); ++i)
+            text += (i ? "; " : "") + recentMessages[i];
+        return text + ")";
+    }
+};
+
+struct CdioCloser {
+    void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
+};
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The word a line of a CUE sheet starts with, in capitals, and the rest of the line.
+std::pair<std::string, std::string> commandOf(std::string line)
+{
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.pop_back();
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return {};
+    const std::size_t end = line.find_first_of(" \t", start);
+    std::string command = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::transform(command.begin(), command.end(), command.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::size_t rest =
+        end == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", end);
+    return {command, rest == std::string::npos ? std::string{} : line.substr(rest)};
+}
+
+// The file name at the start of a FILE line's arguments, quoted or not.
+std::string fileNameOf(const std::string& arguments)
+{
+    if (!arguments.empty() && arguments.front() == '"') {
+        const std::size_t close = arguments.find('"', 1);
+        return close == std::string::npos ? std::string{} : arguments.substr(1, close - 1);
+    }
+    return arguments.substr(0, arguments.find_first_of(" \t"));
+}
+
+// libcdio 2.1 reads the data file named like the sheet, whatever its FILE
+// line says (libcdio issue #30), and a sheet with a FILE line but no track can
+// crash it (libcdio pull request #98). The sheet is checked for both first, so
+// that such an image gets a clear error instead of the wrong audio or a crash.
+void checkCueSheet(const std::string& cuePath)
+{
+    std::ifstream sheet(cuePath);
+    if (!sheet)
+        return; // libcdio reports an unreadable sheet itself
+    std::vector<std::string> files;
+    unsigned tracks = 0;
+    std::string line;
+    while (std::getline(sheet, line)) {
+        const auto [command, arguments] = commandOf(line);
+        if (command == "FILE")
+            files.push_back(fileNameOf(arguments));
+        else if (command == "TRACK")
+            ++tracks;
+    }
+    const std::string image = "The disc image " + cuePath;
+    if (files.empty())
+        throw IDeviceError(image + " names no data file");
+    if (files.size() > 1)
+        throw IDeviceError(image + " keeps its audio in " + std::to_string(files.size()) +
+                           " data files; only images with one data file can be read");
+    const std::filesystem::path sheetPath(cuePath);
+    const std::filesystem::path folder = sheetPath.has_parent_path() ? sheetPath.parent_path() : ".";
+    const std::filesystem::path data = folder / files.front(); // an absolute name replaces the folder
+    std::error_code error;
+    if (files.front().empty() || !std::filesystem::is_regular_file(data, error))
+        throw IDeviceError(image + " names the file " + files.front() + ", which cannot be found");
+    // libcdio takes "x.BIN" for "x.CUE" and "x.bin" for "x.cue".
+    const std::string dataName =
+        sheetPath.stem().string() + (sheetPath.extension() == ".CUE" ? ".BIN" : ".bin");
+    if (!std::filesystem::equivalent(data.parent_path(), folder, error) || data.filename() != dataName)
+        throw IDeviceError(
+            image + " names the data file " + files.front() +
+            "; it can be read only when that file lies next to the sheet and is named like it (" + dataName +
+            ")");
+    if (tracks == 0)
+        throw IDeviceError(image + " names no tracks");
+}
+
+bool isImageDriver(driver_id_t driver)
+{
+    return driver == DRIVER_BINCUE || driver == DRIVER_CDRDAO || driver == DRIVER_NRG;
+}
+
+} // namespace
+
+struct CdioDisc::Handle {
+    std::unique_ptr<CdIo_t, CdioCloser> cdio;
+};
+
+CdioDisc::CdioDisc(const std::string& path, Source source)
+{
+    const std::string what = source == Source::deviceNode ? "the disc in " + path : "the disc image " + path;
+    if (source == Source::cueSheet)
+        checkCueSheet(path);
+
+    MessageCapture messages;
+    CdIo_t* opened = nullptr;
+    switch (source) {
+    case Source::deviceNode:
+        opened = cdio_open(path.c_str(), DRIVER_DEVICE);
+        break;
+    case Source::cueSheet:
+        opened = cdio_open_cue(path.c_str());
+        break;
+    case Source::otherImage:
+        opened = cdio_open(path.c_str(), DRIVER_UNKNOWN);
+        break;
+    }
+    if (opened == nullptr)
+        throw IDeviceError(messages.explain("Cannot open " + what));
+    handle = std::make_unique<Handle>(Handle{std::unique_ptr<CdIo_t, CdioCloser>(opened)});
+    CdIo_t* cdio = handle->cdio.get();
+    if (source == Source::otherImage && !isImageDriver(cdio_get_driver_id(cdio)))
+        throw IDeviceError("Cannot open " + what + ": it is not a disc image");
+
+    // The table of contents, checked before anything relies on it.
+    const std::string damaged = "The table of contents of " + what + " is damaged: ";
+    const track_t first = cdio_get_first_track_num(cdio);
+    const track_t count = cdio_get_num_tracks(cdio);
+    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK)
+        throw IDeviceError(messages.explain("Cannot read the table of contents of " + what));
+    if (count == 0)
+        throw IDeviceError("There are no tracks on " + what);
+    if (first == 0 || first + count - 1u > kMaxTrackNumber)
+        throw IDeviceError(damaged + "its tracks are numbered " + std::to_string(first) + " to " +
+                           std::to_string(first + count - 1u));
+    std::vector<lba_t> starts;
+    for (unsigned number = first; number < first + count; ++number) {
+        const auto track = static_cast<track_t>(number);
+        const lba_t start = cdio_get_track_lba(cdio, track);
+        const track_format_t format = cdio_get_track_format(cdio, track);
+        if (start == CDIO_INVALID_LBA || format == TRACK_FORMAT_ERROR)
+            throw IDeviceError(messages.explain("Cannot read where track " + std::to_string(number) + " of " +
+                                                what + " lies"));
+        if (start < CDIO_PREGAP_SECTORS || (!starts.empty() && start <= starts.back()))
+            throw IDeviceError(damaged + "track " + std::to_string(number) + " starts at sector " +
+                               std::to_string(start - CDIO_PREGAP_SECTORS));
+        starts.push_back(start);
+        discToc.tracks.push_back({number, static_cast<std::uint32_t>(start - CDIO_PREGAP_SECTORS), 0,
+                                  format == TRACK_FORMAT_AUDIO});
+    }
+    const lba_t leadOut = cdio_get_track_lba(cdio, CDIO_CDROM_LEADOUT_TRACK);
+    if (leadOut == CDIO_INVALID_LBA)
+        throw IDeviceError(messages.explain("Cannot read where " + what + " ends"));
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (leadOut > starts[i])
+            continue;
+        // An image whose data file was cut short ends inside its own table of contents.
+        if (source != Source::deviceNode)
+            throw IDeviceError("The disc image " + path + " is damaged: its data ends before track " +
+                               std::to_string(discToc.tracks[i].number) + " starts");
+        throw IDeviceError(damaged + "the disc ends before track " +
+                           std::to_string(discToc.tracks[i].number) + " starts");
+    }
+    discToc.leadOutLba = static_cast<std::uint32_t>(leadOut - CDIO_PREGAP_SECTORS);
+    for (std::size_t i = 0; i < discToc.tracks.size(); ++i)
+        discToc.tracks[i].endLba =
+            i + 1 < discToc.tracks.size() ? discToc.tracks[i + 1].startLba : discToc.leadOutLba;
+}
+
+CdioDisc::~CdioDisc() = default;
+
+CdioDisc::Source CdioDisc::sourceOfImage(const std::string& path)
+{
+    return lowerCase(std::filesystem::path(path).extension().string()) == ".cue" ? Source::cueSheet
+                                                                                 : Source::otherImage;
+}
+
+std::string CdioDisc::defaultDevicePath()
+{
+    MessageCapture messages;
+    char* device = cdio_get_default_device(nullptr);
+    if (device == nullptr)
+        return {};
+    std::string path(device);
+    cdio_free(device);
+    return path;
+}
+
+void CdioDisc::readAudio(std::uint32_t lba, std::uint32_t count, std::byte* out) const
+{
+    // Failed reads are expected on damaged discs and are answered with
+    // silence; the capture keeps libcdio from printing about them.
+    MessageCapture messages;
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t chunk = std::min(kSectorsPerRead, count - done);
+        std::byte* chunkOut = out + std::size_t{done} * IMMDiscToc::kBytesPerSector;
+        if (!readSectors(lba + done, chunk, chunkOut) && chunk > 1) {
+            for (std::uint32_t i = 0; i < chunk; ++i) {
+                // A sector that fails on its own stays silent.
+                (void)readSectors(lba + done + i, 1, chunkOut + std::size_t{i} * IMMDiscToc::kBytesPerSector);
+            }
+        }
+        done += chunk;
+    }
+}
+
+bool CdioDisc::readSectors(std::uint32_t lba, std::uint32_t count, std::byte* out) const
+{
+    // Cleared first: an image read that runs past the end of its data file
+    // reports success and leaves the rest of the buffer as it was.
+    const std::size_t bytes = std::size_t{count} * IMMDiscToc::kBytesPerSector;
+    std::memset(out, 0, bytes);
+    if (lba > static_cast<std::uint32_t>(INT32_MAX) - count)
+        return false;
+    const driver_return_code_t result =
+        cdio_read_audio_sectors(handle->cdio.get(), out, static_cast<lsn_t>(lba), count);
+    if (result == DRIVER_OP_SUCCESS)
+        return true;
+    std::memset(out, 0, bytes);
+    return false;
+}

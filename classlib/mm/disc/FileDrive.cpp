@@ -1,0 +1,145 @@
+// A drive made of files: a disc image file, or a directory that acts as the
+// drive's tray. Each look at the files (DriveContent) yields the image that is
+// the disc and keys that change with the content, and the drive decides:
+// - after an eject it stays empty until the content key differs from the one
+//   seen at the eject; an image file's eject lasts until the file is written
+//   again, a tray's until anything in the directory changes;
+// - when the image or its disc key changes while a disc is in, one look
+//   answers "no disc" and the next one finds the new disc, as a real drive
+//   passes through "empty" when discs are swapped, so that a caller polling
+//   presence sees both events;
+// - the image is opened through libcdio when first needed, and again for each
+//   new disc.
+// Threads: every public operation takes `mutex` for its whole run, so the
+// audio engine's reads and the presence poll never overlap.
+#include "FileDrive.h"
+
+#include "CdioDisc.h"
+#include "DiscDrive.h"
+#include "DriveContent.h"
+#include "IException.h"
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+class FileDrive final : public DiscDrive {
+public:
+    using Look = std::function<DriveContent(const std::string&)>;
+
+    FileDrive(std::string path, Look look) : path(std::move(path)), look(std::move(look))
+    {
+        (void)update(this->look(this->path)); // the first look only sets the state; nothing was there before
+    }
+
+    // Opens the image now rather than at first use.
+    void openImage()
+    {
+        std::lock_guard lock(mutex);
+        (void)disc(); // only for its exception
+    }
+
+    std::string description() const override { return path; }
+
+    bool isDiscPresent() override
+    {
+        std::lock_guard lock(mutex);
+        return update(look(path));
+    }
+
+    IMMDiscToc readToc() override
+    {
+        std::lock_guard lock(mutex);
+        return disc().toc();
+    }
+
+    void readAudio(std::uint32_t lba, std::uint32_t count, std::byte* out) override
+    {
+        std::lock_guard lock(mutex);
+        disc().readAudio(lba, count, out);
+    }
+
+    void eject() override
+    {
+        std::lock_guard lock(mutex);
+        keyAtEject = look(path).contentKey;
+        loaded.reset();
+        doorLocked = false;
+    }
+
+    void setDoorLocked(bool locked) override
+    {
+        std::lock_guard lock(mutex);
+        doorLocked = locked;
+    }
+
+    bool isDoorLocked() const override
+    {
+        std::lock_guard lock(mutex);
+        return doorLocked;
+    }
+
+private:
+    struct Loaded {
+        DriveContent content;
+        std::unique_ptr<CdioDisc> disc; // opened when first needed
+    };
+
+    // Whether a disc is in the drive after a look that found `now`.
+    bool update(const DriveContent& now)
+    {
+        if (keyAtEject) {
+            if (*keyAtEject == now.contentKey)
+                return false;
+            keyAtEject.reset();
+        }
+        if (now.imagePath.empty()) {
+            loaded.reset();
+            return false;
+        }
+        if (loaded &&
+            (loaded->content.imagePath != now.imagePath || loaded->content.discKey != now.discKey)) {
+            loaded.reset();
+            return false;
+        }
+        if (!loaded)
+            loaded = Loaded{now, nullptr};
+        return true;
+    }
+
+    CdioDisc& disc()
+    {
+        if (!loaded)
+            throw IDeviceError("There is no disc in " + path);
+        if (!loaded->disc) {
+            const std::string& image = loaded->content.imagePath;
+            loaded->disc = std::make_unique<CdioDisc>(image, CdioDisc::sourceOfImage(image));
+        }
+        return *loaded->disc;
+    }
+
+    const std::string path;
+    const Look look;
+    mutable std::mutex mutex;
+    std::optional<Loaded> loaded;          // the disc in the drive, if any
+    std::optional<std::string> keyAtEject; // set from an eject until the content changes
+    bool doorLocked = false;
+};
+
+} // namespace
+
+std::unique_ptr<DiscDrive> openImageFileDrive(const std::string& path)
+{
+    auto drive = std::make_unique<FileDrive>(path, imageFileContent);
+    if (!drive->isDiscPresent())
+        throw IDeviceError("Cannot find the disc image " + path);
+    drive->openImage();
+    return drive;
+}
+
+std::unique_ptr<DiscDrive> openTrayDirectoryDrive(const std::string& path)
+{
+    return std::make_unique<FileDrive>(path, trayDirectoryContent);
+}

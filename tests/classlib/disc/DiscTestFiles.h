@@ -1,0 +1,92 @@
+#pragma once
+
+#include "CueBinWriter.h"
+#include "DiscDrive.h"
+#include "IException.h"
+#include "TestDisc.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A fresh directory under the system's temporary folder, removed with all it
+// holds when the test ends.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-disc-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("Cannot make a temporary directory from " + pattern);
+        dir = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ignored; // leftovers in the temporary folder hurt no later test
+        std::filesystem::remove_all(dir, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return dir; }
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+
+private:
+    std::filesystem::path dir;
+};
+
+// Reads into a buffer filled with a pattern first, so silence must come from the drive.
+inline std::vector<std::byte> readSectors(DiscDrive& drive, std::uint32_t lba, std::uint32_t count)
+{
+    std::vector<std::byte> sectors(std::size_t{count} * IMMDiscToc::kBytesPerSector, std::byte{0xa5});
+    drive.readAudio(lba, count, sectors.data());
+    return sectors;
+}
+
+inline const std::byte* sectorAt(const std::vector<std::byte>& sectors, std::uint32_t index)
+{
+    return sectors.data() + std::size_t{index} * IMMDiscToc::kBytesPerSector;
+}
+
+// The 16-bit little-endian samples of raw CD-DA bytes, as a capture holds them.
+inline std::vector<std::int16_t> samplesOf(const std::byte* bytes, std::size_t sectors)
+{
+    std::vector<std::int16_t> samples(sectors * IMMDiscToc::kBytesPerSector / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[2 * i]) |
+                                               static_cast<std::uint16_t>(bytes[2 * i + 1]) << 8);
+    return samples;
+}
+
+inline bool isSilent(const std::byte* sector)
+{
+    return std::all_of(sector, sector + IMMDiscToc::kBytesPerSector,
+                       [](std::byte b) { return b == std::byte{0}; });
+}
+
+// Moves a file's modification time a minute on, the way writing it again would,
+// without depending on how fine the file system's clock is.
+inline void touchLater(const std::string& path)
+{
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::minutes(1));
+}
+
+// The text of the IDeviceError that `action` raises, or a note that it raised none.
+template <typename Action> std::string deviceErrorOf(Action action)
+{
+    try {
+        action();
+    } catch (const IDeviceError& error) {
+        return error.text();
+    }
+    return "(no IDeviceError)";
+}
+
+inline bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
