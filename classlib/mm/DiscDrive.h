@@ -18,10 +18,10 @@ public:
     DiscDrive& operator=(const DiscDrive&) = delete;
     virtual ~DiscDrive() = default;
 
-    // Opens the drive that `spec` names: a device node (/dev/sr0), a disc image
-    // (.cue, or another image libcdio opens), or a tray directory. An empty spec
+    // Opens the drive that `name` names: a device node (/dev/sr0), a disc image
+    // (.cue, or another image libcdio opens), or a tray directory. An empty name
     // names the system's default CD drive.
-    static std::unique_ptr<DiscDrive> open(const std::string& spec);
+    static std::unique_ptr<DiscDrive> open(const std::string& name);
 
     // What the user would recognise: the node, image or directory.
     virtual std::string description() const = 0;
