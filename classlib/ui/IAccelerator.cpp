@@ -86,6 +86,8 @@ protected:
         for (const IAcceleratorEntry& entry : *table) {
             if (!matches(entry, key))
                 continue;
+            // Taken: the key goes to no widget, nor on to the parents.
+            event->accept();
             try {
                 frame->sendEvent(IEventType::command, entry.command, 0UL);
             } catch (const std::exception& error) {

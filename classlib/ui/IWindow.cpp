@@ -289,9 +289,22 @@ ISize IWindow::size() const
 
 IWindow& IWindow::sizeTo(const ISize& size)
 {
-    if (qtWidget != nullptr)
+    if (qtWidget != nullptr) {
         qtWidget->resize(size.width(), size.height());
+        widgetResized();
+    }
     return *this;
+}
+
+void IWindow::placeWidget(int x, int y, int width, int height)
+{
+    if (qtWidget == nullptr)
+        return;
+    const QRect wanted(x, y, std::max(0, width), std::max(0, height));
+    if (qtWidget->geometry() == wanted)
+        return;
+    qtWidget->setGeometry(wanted);
+    widgetResized();
 }
 
 void IWindow::postEvent(EventType type, IEventParameter1 parameter1, IEventParameter2 parameter2)
