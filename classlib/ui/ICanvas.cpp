@@ -8,7 +8,8 @@ ICanvas::ICanvas(unsigned long id, IWindow* parent, IWindow* owner, const IRecta
     applyInitial(initial);
 }
 
-ICanvas::ICanvas(QWidget* widget, unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial)
+ICanvas::ICanvas(QWidget* widget, unsigned long id, IWindow* parent, IWindow* owner,
+                 const IRectangle& initial)
 {
     initialize(widget, id, parent, owner);
     applyInitial(initial);

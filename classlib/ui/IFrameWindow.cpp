@@ -323,7 +323,16 @@ IFrameWindow& IFrameWindow::dismiss(unsigned long result)
 
 IFrameWindow& IFrameWindow::close()
 {
-    postEvent(IEventType::systemCommand, ISystemCommand::close);
+    if (isValid())
+        postEvent(IEventType::systemCommand, ISystemCommand::close);
+    return *this;
+}
+
+IFrameWindow& IFrameWindow::setText(const IString& text)
+{
+    IWindow::setText(text);
+    if (widget() != nullptr)
+        widget()->update();
     return *this;
 }
 
@@ -408,7 +417,8 @@ IFrameWindow& IFrameWindow::sizeTo(const ISize& size)
 
 IRectangle IFrameWindow::frameRectFor(const IRectangle& clientRect) const
 {
-    return {clientRect.left(), clientRect.bottom(), clientRect.right(), clientRect.top() + extensionRowHeight()};
+    return {clientRect.left(), clientRect.bottom(), clientRect.right(),
+            clientRect.top() + extensionRowHeight()};
 }
 
 IFrameWindow& IFrameWindow::moveSizeToClient(const IRectangle& clientRect)

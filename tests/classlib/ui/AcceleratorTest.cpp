@@ -37,12 +37,12 @@ protected:
     void SetUp() override
     {
         IApplication::current().userResourceLibrary().addAcceleratorTable(
-            kPlayerTable, {character('e', 4008), character('E', 4008), character('p', 4005), character('P', 4005),
-                           virtualKey(IVirtualKey::pause, false, 4006),
-                           virtualKey(IVirtualKey::backspace, false, 4028), character('-', 4027),
-                           character('+', 4026), virtualKey(IVirtualKey::pageDown, false, 4034),
-                           virtualKey(IVirtualKey::pageUp, false, 4033), virtualKey(IVirtualKey::right, true, 4003),
-                           virtualKey(IVirtualKey::left, true, 4004)});
+            kPlayerTable,
+            {character('e', 4008), character('E', 4008), character('p', 4005), character('P', 4005),
+             virtualKey(IVirtualKey::pause, false, 4006), virtualKey(IVirtualKey::backspace, false, 4028),
+             character('-', 4027), character('+', 4026), virtualKey(IVirtualKey::pageDown, false, 4034),
+             virtualKey(IVirtualKey::pageUp, false, 4033), virtualKey(IVirtualKey::right, true, 4003),
+             virtualKey(IVirtualKey::left, true, 4004)});
         IApplication::current().userResourceLibrary().addAcceleratorTable(kOtherTable, {character('p', 9)});
         handler.handleEventsFor(&frame);
     }

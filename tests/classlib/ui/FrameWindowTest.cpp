@@ -18,7 +18,10 @@ constexpr unsigned long kUntitledId = 7002;
 
 class FrameFixture : public testing::Test {
 protected:
-    void SetUp() override { IApplication::current().userResourceLibrary().addString(kTitledId, "Titles and play order"); }
+    void SetUp() override
+    {
+        IApplication::current().userResourceLibrary().addString(kTitledId, "Titles and play order");
+    }
     std::vector<std::string> log;
 };
 
@@ -35,7 +38,8 @@ using FrameStyle = FrameFixture;
 TEST_F(FrameStyle, LibraryDefaultHasTitleBarMenuBothButtonsSizingBorderAndWindowList)
 {
     const auto expected = IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::minimizeButton |
-                          IFrameWindow::maximizeButton | IFrameWindow::sizingBorder | IFrameWindow::windowList;
+                          IFrameWindow::maximizeButton | IFrameWindow::sizingBorder |
+                          IFrameWindow::windowList;
     EXPECT_EQ(IFrameWindow::defaultStyle(), expected);
 }
 
@@ -100,7 +104,8 @@ TEST_F(ModalRun, ReturnsTheDismissalResult)
 TEST_F(ModalRun, CloseDismissesWithTwoAndDestroysTheWindows)
 {
     IFrameWindow owner{IResourceId(kUntitledId)};
-    auto* dialog = new IFrameWindow(IResourceId(kTitledId), &owner, IFrameWindow::FrameSource::tryDialogResource);
+    auto* dialog =
+        new IFrameWindow(IResourceId(kTitledId), &owner, IFrameWindow::FrameSource::tryDialogResource);
     dialog->setDeleteOnDestroy();
     bool childDeleted = false;
     struct Child : TestWindow {
@@ -174,6 +179,20 @@ TEST_F(FrameClosing, WindowSystemCloseArrivesAsSystemCommandClose)
     processPendingEvents();
     EXPECT_EQ(log, (std::vector<std::string>{"frame:sys32772"}));
     EXPECT_FALSE(frame.isValid());
+}
+
+TEST_F(FrameClosing, ClosingTwiceOrAfterTheEndIsHarmless)
+{
+    IFrameWindow frame{IResourceId(kTitledId)};
+    RecordingCommandHandler handler("frame", log, false);
+    handler.handleEventsFor(&frame);
+    frame.close();
+    frame.close();
+    processPendingEvents();
+    EXPECT_FALSE(frame.isValid());
+    EXPECT_NO_THROW(frame.close());
+    processPendingEvents();
+    EXPECT_EQ(log.front(), "frame:sys32772");
 }
 
 TEST(EventLoop, EndsWhenTheLastFrameIsGone)
@@ -271,6 +290,10 @@ TEST_F(FrameRectangle, TitleBarExtensionsSitAtTheEndsInTheOrderAdded)
     EXPECT_EQ(setup.widget()->geometry(), QRect(229, 0, 30, 20)) << "one pixel of separator between them";
     EXPECT_EQ(client.widget()->geometry(), QRect(0, 20, 300, 180));
     EXPECT_EQ(frame.minimumSize().width(), 15 + 40 + 30 + 3);
+
+    // A new minimum of an extension (a new button text) moves it at once.
+    setup.setMinimumSize(ISize(50, 18));
+    EXPECT_EQ(setup.widget()->geometry(), QRect(209, 0, 50, 20));
 
     // Commands of an extension still go to its owner.
     std::vector<std::string> log;

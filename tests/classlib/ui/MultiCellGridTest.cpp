@@ -38,9 +38,9 @@ struct MinimumCase {
 
 TEST(MultiCellGridMinimum, FollowsTheFourStepsInOrder)
 {
-    const std::vector<Track> mainWindowColumns = {fixed(5),      expandable(40), expandable(40), expandable(20),
-                                                  expandable(40), expandable(40), expandable(40), expandable(20),
-                                                  expandable(40), fixed(5)};
+    const std::vector<Track> mainWindowColumns = {
+        fixed(5),       expandable(40), expandable(40), expandable(20), expandable(40),
+        expandable(40), expandable(40), expandable(20), expandable(40), fixed(5)};
     const MinimumCase cases[] = {
         {"unset empty tracks get the default size", {unset, unset, unset}, {}, {10, 10, 10}},
         {"an own size of 0 stays 0", {fixed(0), unset}, {}, {0, 10}},
@@ -57,7 +57,10 @@ TEST(MultiCellGridMinimum, FollowsTheFourStepsInOrder)
          {{0, 3, 200}},
          {5, 40, 5}},
         {"a spanning window that fits raises nothing", {fixed(30), fixed(30)}, {{0, 2, 60}}, {30, 30}},
-        {"spanning windows see the single windows' raises", {unset, unset}, {{1, 1, 25}, {0, 2, 30}}, {10, 25}},
+        {"spanning windows see the single windows' raises",
+         {unset, unset},
+         {{1, 1, 25}, {0, 2, 30}},
+         {10, 25}},
         {"spanning windows see the defaults", {unset, unset}, {{0, 2, 20}}, {10, 10}},
         {"spanning windows are taken in order, each seeing the raises before it",
          {unset, unset, unset},
@@ -92,8 +95,9 @@ TEST(MultiCellGridDistribute, GivesExtraOnlyToExpandableTracksInProportion)
     const std::vector<int> columnMinimum = {5, 40, 40, 20, 40, 40, 40, 20, 40, 5};
     // Rows 1 to 13 of the player's grid: display lines, gaps, slider row,
     // button row, the knob's rows and the bottom margin.
-    const std::vector<Track> rows = {unset, unset, unset,          unset, unset,          fixed(50), unset,
-                                     expandable(15), unset, expandable(20), expandable(30), unset, fixed(5)};
+    const std::vector<Track> rows = {unset,          unset, unset,          unset, unset,
+                                     fixed(50),      unset, expandable(15), unset, expandable(20),
+                                     expandable(30), unset, fixed(5)};
     const std::vector<int> rowMinimum = {16, 16, 16, 16, 10, 50, 10, 30, 10, 20, 30, 10, 5};
 
     const DistributeCase cases[] = {
@@ -107,11 +111,7 @@ TEST(MultiCellGridDistribute, GivesExtraOnlyToExpandableTracksInProportion)
          rowMinimum,
          320,
          {16, 16, 16, 16, 10, 50, 10, 61, 10, 40, 60, 10, 5}},
-        {"an expandable track of size 0 counts as 1",
-         {expandable(0), expandable(10)},
-         {0, 10},
-         32,
-         {2, 30}},
+        {"an expandable track of size 0 counts as 1", {expandable(0), expandable(10)}, {0, 10}, 32, {2, 30}},
         {"pixels left by rounding go one each to the first ones",
          {expandable(10), expandable(10), expandable(10)},
          {10, 10, 10},
@@ -127,7 +127,8 @@ TEST(MultiCellGridDistribute, GivesExtraOnlyToExpandableTracksInProportion)
         EXPECT_EQ(actual, c.expected) << "expected " << show(c.expected) << "got " << show(actual);
         const int sum = std::accumulate(actual.begin(), actual.end(), 0);
         const int minimumSum = std::accumulate(c.minimum.begin(), c.minimum.end(), 0);
-        const bool grows = std::any_of(c.tracks.begin(), c.tracks.end(), [](const Track& t) { return t.expandable; });
+        const bool grows =
+            std::any_of(c.tracks.begin(), c.tracks.end(), [](const Track& t) { return t.expandable; });
         if (grows && c.available > minimumSum) {
             EXPECT_EQ(sum, c.available) << "the tracks must fill the available length exactly";
         }
