@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+// Control texts mark their mnemonic letter with "~"; Qt marks it with "&" and
+// takes "&&" for a plain ampersand.
+[[nodiscard]] QString mnemonicText(std::string_view text);
+
+// The text back in the form it was given, for reading a control's text.
+[[nodiscard]] std::string plainMnemonicText(const QString& qtText);
