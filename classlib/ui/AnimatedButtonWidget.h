@@ -30,6 +30,7 @@ public:
 
     // The timer that steps the pictures; it runs only while the button animates.
     QTimer& animationTimer() { return *timer; }
+    bool isAnimating() const { return timer->isActive(); }
 
 protected:
     void latchChanged() override;

@@ -12,7 +12,14 @@ ButtonFaceWidget::ButtonFaceWidget(QWidget* parent) : QAbstractButton(parent) {}
 
 void ButtonFaceWidget::setPicture(const QPixmap& picture)
 {
-    shownPicture = picture;
+    facePicture = picture;
+    updateGeometry();
+    update();
+}
+
+void ButtonFaceWidget::setPictureShown(bool shown)
+{
+    pictureShown = shown;
     updateGeometry();
     update();
 }
@@ -20,8 +27,8 @@ void ButtonFaceWidget::setPicture(const QPixmap& picture)
 QSize ButtonFaceWidget::sizeHint() const
 {
     QSize content;
-    if (!shownPicture.isNull())
-        content = shownPicture.deviceIndependentSize().toSize();
+    if (showsPicture())
+        content = facePicture.deviceIndependentSize().toSize();
     else
         content = fontMetrics().size(Qt::TextShowMnemonic, text()) + QSize(2 * fontMetrics().averageCharWidth(), 0);
     return content + QSize(2 * kFaceMargin, 2 * kFaceMargin);
@@ -46,16 +53,16 @@ void ButtonFaceWidget::paintEvent(QPaintEvent*)
     // A pressed face shifts its content by one pixel, as a real key would.
     const QRect face = rect().adjusted(kFaceMargin, kFaceMargin, -kFaceMargin, -kFaceMargin)
                            .translated(sunken ? 1 : 0, sunken ? 1 : 0);
-    if (!shownPicture.isNull()) {
-        QSize size = shownPicture.deviceIndependentSize().toSize();
+    if (showsPicture()) {
+        QSize size = facePicture.deviceIndependentSize().toSize();
         if (size.width() > face.width() || size.height() > face.height())
             size.scale(face.size(), Qt::KeepAspectRatio);
         QRect target(QPoint(0, 0), size);
         target.moveCenter(face.center());
         if (isEnabled())
-            painter.drawPixmap(target, shownPicture);
+            painter.drawPixmap(target, facePicture);
         else
-            painter.drawPixmap(target, style()->generatedIconPixmap(QIcon::Disabled, shownPicture, &option));
+            painter.drawPixmap(target, style()->generatedIconPixmap(QIcon::Disabled, facePicture, &option));
     } else {
         style()->drawItemText(&painter, face, Qt::AlignCenter | Qt::TextShowMnemonic, option.palette,
                               isEnabled(), text(), QPalette::ButtonText);

@@ -12,7 +12,10 @@ public:
     explicit ButtonFaceWidget(QWidget* parent);
 
     void setPicture(const QPixmap& picture);
-    const QPixmap& picture() const { return shownPicture; }
+    const QPixmap& picture() const { return facePicture; }
+    // Whether the face shows the picture (the default) or the text.
+    void setPictureShown(bool shown);
+    bool isPictureShown() const { return pictureShown; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -23,5 +26,8 @@ protected:
     virtual bool isHeldDown() const { return false; }
 
 private:
-    QPixmap shownPicture;
+    bool showsPicture() const { return pictureShown && !facePicture.isNull(); }
+
+    QPixmap facePicture;
+    bool pictureShown = true;
 };

@@ -7,6 +7,3 @@
 // Control texts mark their mnemonic letter with "~"; Qt marks it with "&" and
 // takes "&&" for a plain ampersand.
 [[nodiscard]] QString mnemonicText(std::string_view text);
-
-// The text back in the form it was given, for reading a control's text.
-[[nodiscard]] std::string plainMnemonicText(const QString& qtText);

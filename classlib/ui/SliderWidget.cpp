@@ -44,13 +44,30 @@ void SliderWidget::setTickLength(int pixels)
     update();
 }
 
-void SliderWidget::setArmTick(std::size_t tick)
+bool SliderWidget::setArmTick(std::size_t tick)
 {
     if (tick == restingTick)
-        return;
+        return false;
     restingTick = tick;
     update();
-    emit armTickChanged(restingTick);
+    return true;
+}
+
+void SliderWidget::comeToRestAt(std::size_t tick)
+{
+    if (setArmTick(tick))
+        emit armCameToRest(tick);
+}
+
+void SliderWidget::dragTo(int x)
+{
+    dragCentre = clampToShaft(x);
+    update();
+    const std::size_t nearest = scale().nearestTick(dragCentre - shaftLeft());
+    if (nearest != trackedTick) {
+        trackedTick = nearest;
+        emit armTracking(nearest);
+    }
 }
 
 SliderScale SliderWidget::scale() const
@@ -145,8 +162,8 @@ void SliderWidget::mousePressEvent(QMouseEvent* event)
         return;
     }
     dragging = true;
-    dragCentre = clampToShaft(event->position().toPoint().x());
-    update();
+    trackedTick = restingTick;
+    dragTo(event->position().toPoint().x());
 }
 
 void SliderWidget::mouseMoveEvent(QMouseEvent* event)
@@ -155,8 +172,7 @@ void SliderWidget::mouseMoveEvent(QMouseEvent* event)
         QWidget::mouseMoveEvent(event);
         return;
     }
-    dragCentre = clampToShaft(event->position().toPoint().x());
-    update();
+    dragTo(event->position().toPoint().x());
 }
 
 void SliderWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -165,10 +181,10 @@ void SliderWidget::mouseReleaseEvent(QMouseEvent* event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    dragCentre = clampToShaft(event->position().toPoint().x());
+    dragTo(event->position().toPoint().x());
     dragging = false;
     update();
-    setArmTick(scale().nearestTick(dragCentre - shaftLeft()));
+    comeToRestAt(trackedTick);
 }
 
 void SliderWidget::keyPressEvent(QKeyEvent* event)
@@ -182,16 +198,16 @@ void SliderWidget::keyPressEvent(QKeyEvent* event)
     const std::size_t last = tickCount() - 1;
     switch (event->key()) {
     case Qt::Key_Left:
-        setArmTick(restingTick == 0 ? 0 : restingTick - 1);
+        comeToRestAt(restingTick == 0 ? 0 : restingTick - 1);
         break;
     case Qt::Key_Right:
-        setArmTick(std::min(restingTick + 1, last));
+        comeToRestAt(std::min(restingTick + 1, last));
         break;
     case Qt::Key_Home:
-        setArmTick(0);
+        comeToRestAt(0);
         break;
     case Qt::Key_End:
-        setArmTick(last);
+        comeToRestAt(last);
         break;
     default:
         QWidget::keyPressEvent(event);

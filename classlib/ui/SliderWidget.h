@@ -11,8 +11,11 @@
 // A horizontal slider with its home at the left and its shaft at the top. The
 // ticks of its scale and their texts are drawn below the shaft, and the arm
 // always comes to rest on a tick: while the user drags it, it follows the
-// mouse; when it is released it snaps to the nearest tick, and only then
-// `armTickChanged` is reported (once, and only when the tick is another one).
+// mouse and `armTracking` reports each new tick it passes nearest to; when it
+// is released it snaps to the nearest tick, and only then `armCameToRest` is
+// reported (once, and only when that tick is another one). Keys move the arm
+// a tick at a time, each move coming to rest at once. Moves made by the
+// program report nothing.
 class SliderWidget : public QWidget {
     Q_OBJECT
 public:
@@ -30,9 +33,8 @@ public:
     void setTickLength(int pixels);
     int tickLength() const { return ticksLength; }
 
-    // Moves the arm to a tick and reports the change; nothing happens when the
-    // arm already stands there.
-    void setArmTick(std::size_t tick);
+    // Moves the arm to a tick without a report; false when it already stood there.
+    bool setArmTick(std::size_t tick);
     std::size_t armTick() const { return restingTick; }
     bool isDragging() const { return dragging; }
 
@@ -45,7 +47,8 @@ public:
     QSize minimumSizeHint() const override;
 
 signals:
-    void armTickChanged(std::size_t tick);
+    void armTracking(std::size_t tick);
+    void armCameToRest(std::size_t tick);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,6 +62,8 @@ private:
     int shaftLeft() const;
     int shaftLength() const;
     int clampToShaft(int x) const;
+    void dragTo(int x);
+    void comeToRestAt(std::size_t tick);
 
     std::vector<QString> tickTexts;
     int spacing = 0;
@@ -66,4 +71,5 @@ private:
     std::size_t restingTick = 0;
     bool dragging = false;
     int dragCentre = 0;
+    std::size_t trackedTick = 0;
 };

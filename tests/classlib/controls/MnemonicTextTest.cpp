@@ -20,7 +20,6 @@ TEST(MnemonicText, TildeBecomesQtMarkerAndAmpersandsStayPlain)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.given);
         EXPECT_EQ(mnemonicText(row.given), QString::fromUtf8(row.qt));
-        EXPECT_EQ(plainMnemonicText(mnemonicText(row.given)), row.given);
     }
 }
 

@@ -14,8 +14,10 @@ protected:
     {
         slider.resize(211, 45);
         slider.setTicks(5, 0);
-        QObject::connect(&slider, &SliderWidget::armTickChanged, &slider,
+        QObject::connect(&slider, &SliderWidget::armCameToRest, &slider,
                          [this](std::size_t tick) { reports.push_back(tick); });
+        QObject::connect(&slider, &SliderWidget::armTracking, &slider,
+                         [this](std::size_t tick) { tracked.push_back(tick); });
     }
 
     QPoint onShaftAt(std::size_t tick, int offset = 0) const
@@ -24,7 +26,8 @@ protected:
     }
 
     SliderWidget slider{nullptr};
-    std::vector<std::size_t> reports;
+    std::vector<std::size_t> reports; // where the arm came to rest
+    std::vector<std::size_t> tracked; // ticks passed while dragged
 };
 
 TEST_F(SliderWidgetTest, DragShowsTheArmMovingAndReportsOnlyWhereItComesToRest)
@@ -33,7 +36,8 @@ TEST_F(SliderWidgetTest, DragShowsTheArmMovingAndReportsOnlyWhereItComesToRest)
     SyntheticInput::drag(slider, onShaftAt(2));
     EXPECT_EQ(slider.armX(), slider.tickX(2) - SliderWidget::kArmWidth / 2) << "the arm follows the mouse";
     SyntheticInput::drag(slider, onShaftAt(3, 7));
-    EXPECT_TRUE(reports.empty()) << "nothing is reported while the arm is dragged";
+    EXPECT_TRUE(reports.empty()) << "the arm has not come to rest while it is dragged";
+    EXPECT_EQ(tracked, (std::vector<std::size_t>{2, 3}));
     EXPECT_EQ(slider.armTick(), 0u) << "the arm rests where it was until released";
 
     SyntheticInput::release(slider, onShaftAt(3, 7));
@@ -44,13 +48,14 @@ TEST_F(SliderWidgetTest, DragShowsTheArmMovingAndReportsOnlyWhereItComesToRest)
 
 TEST_F(SliderWidgetTest, ReleaseOnTheTickItStartedFromReportsNothing)
 {
-    slider.setArmTick(2);
-    reports.clear();
+    EXPECT_TRUE(slider.setArmTick(2));
+    EXPECT_FALSE(slider.setArmTick(2));
     SyntheticInput::press(slider, onShaftAt(2));
     SyntheticInput::drag(slider, onShaftAt(4));
     SyntheticInput::release(slider, onShaftAt(2, 3));
     EXPECT_EQ(slider.armTick(), 2u);
-    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(reports.empty()) << "neither the program's move nor a drag back reports a rest";
+    EXPECT_EQ(tracked, (std::vector<std::size_t>{4, 2}));
 }
 
 TEST_F(SliderWidgetTest, ReleaseBeyondTheShaftEndsOnTheOuterTicks)
@@ -90,7 +95,6 @@ TEST_F(SliderWidgetTest, KeysWithModifiersAreLeftToTheWindow)
 TEST_F(SliderWidgetTest, FewerTicksPutTheArmOnTheLastOneWithoutAReport)
 {
     slider.setArmTick(4);
-    reports.clear();
     slider.setTicks(3, 0);
     EXPECT_EQ(slider.armTick(), 2u);
     EXPECT_TRUE(reports.empty());
