@@ -7,6 +7,7 @@
 namespace {
 
 constexpr const char* kDefaultButtonProperty = "kestruneDefaultButton";
+constexpr const char* kFilterName = "kestruneDefaultButtonFilter";
 
 // Presses the frame's default button when an Enter key press that no window
 // inside the frame took reaches the frame's own widget. It lives as long as
@@ -15,6 +16,7 @@ class DefaultButtonFilter : public QObject {
 public:
     explicit DefaultButtonFilter(QAbstractButton* button) : QObject(button), button(button), frame(button->window())
     {
+        setObjectName(QLatin1String(kFilterName));
         frame->installEventFilter(this);
     }
     ~DefaultButtonFilter() override
@@ -64,7 +66,8 @@ IPushButton& IPushButton::enableDefault(bool on)
         return *this;
     QWidget* frame = button->window();
     if (on) {
-        if (button->findChild<DefaultButtonFilter*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+        // Found by name: the filter has no meta-object of its own for findChild to tell it by.
+        if (button->findChild<QObject*>(QLatin1String(kFilterName), Qt::FindDirectChildrenOnly) == nullptr)
             new DefaultButtonFilter(button); // a child of the button
         frame->setProperty(kDefaultButtonProperty, QVariant::fromValue<QObject*>(button));
     } else if (isDefault()) {
