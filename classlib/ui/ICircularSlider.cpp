@@ -5,10 +5,10 @@
 
 #include <string>
 
-ICircularSlider::ICircularSlider(unsigned long id, IWindow* parent, IWindow* owner)
+ICircularSlider::ICircularSlider(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial)
 {
     auto* knob = new CircularSliderWidget(parentWidgetFor(parent));
-    initializeControl(knob, id, parent, owner);
+    initializeControl(knob, id, parent, owner, initial);
     QObject::connect(knob, &CircularSliderWidget::armTracking, knob, [this](long newValue) {
         IEvent event(IEventType::sliderArmTracking, this->id(), newValue, this);
         dispatchSafely(event);

@@ -12,9 +12,9 @@ namespace {
 constexpr unsigned long kMostQtCharacters = static_cast<unsigned long>(std::numeric_limits<int>::max());
 }
 
-IEntryField::IEntryField(unsigned long id, IWindow* parent, IWindow* owner)
+IEntryField::IEntryField(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial)
 {
-    initializeControl(new QLineEdit(parentWidgetFor(parent)), id, parent, owner);
+    initializeControl(new QLineEdit(parentWidgetFor(parent)), id, parent, owner, initial);
 }
 
 IEntryField& IEntryField::setLimit(unsigned long characters)

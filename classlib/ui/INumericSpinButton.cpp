@@ -19,11 +19,11 @@ int toQt(long value)
 
 } // namespace
 
-INumericSpinButton::INumericSpinButton(unsigned long id, IWindow* parent, IWindow* owner)
+INumericSpinButton::INumericSpinButton(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial)
 {
     auto* spin = new QSpinBox(parentWidgetFor(parent));
     spin->setAlignment(Qt::AlignRight);
-    initializeControl(spin, id, parent, owner);
+    initializeControl(spin, id, parent, owner, initial);
 }
 
 INumericSpinButton& INumericSpinButton::setRange(const IRange& range)

@@ -13,9 +13,9 @@ constexpr unsigned long kMostPixels = static_cast<unsigned long>(std::numeric_li
 } // namespace
 
 void IProgressIndicator::initializeIndicator(SliderWidget* slider, unsigned long id, IWindow* parent,
-                                             IWindow* owner)
+                                             IWindow* owner, const IRectangle& initial)
 {
-    initializeControl(slider, id, parent, owner);
+    initializeControl(slider, id, parent, owner, initial);
     QObject::connect(slider, &SliderWidget::armTracking, slider, [this](std::size_t tick) {
         IEvent event(IEventType::sliderArmTracking, this->id(), static_cast<unsigned long>(tick), this);
         dispatchSafely(event);

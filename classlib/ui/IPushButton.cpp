@@ -48,14 +48,15 @@ private:
 
 } // namespace
 
-IPushButton::IPushButton(unsigned long id, IWindow* parent, IWindow* owner)
+IPushButton::IPushButton(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial)
 {
-    initializeButton(new QPushButton(parentWidgetFor(parent)), id, parent, owner);
+    initializeButton(new QPushButton(parentWidgetFor(parent)), id, parent, owner, initial);
 }
 
-void IPushButton::initializeButton(QAbstractButton* button, unsigned long id, IWindow* parent, IWindow* owner)
+void IPushButton::initializeButton(QAbstractButton* button, unsigned long id, IWindow* parent, IWindow* owner,
+                                   const IRectangle& initial)
 {
-    initializeControl(button, id, parent, owner);
+    initializeControl(button, id, parent, owner, initial);
     QObject::connect(button, &QAbstractButton::clicked, button, [this] { raiseCommand(); });
 }
 

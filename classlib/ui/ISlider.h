@@ -22,6 +22,6 @@ public:
     static constexpr Style classDefaultStyle = horizontal | homeLeft | alignTop | snapToTickMark | primaryScale2;
 
     // IInvalidParameter for a style without all of classDefaultStyle.
-    ISlider(unsigned long id, IWindow* parent, IWindow* owner, unsigned long tickCount, unsigned long tickSpacing,
-            const Style& style = classDefaultStyle);
+    ISlider(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial, unsigned long tickCount,
+            unsigned long tickSpacing, const Style& style = classDefaultStyle);
 };

@@ -32,7 +32,7 @@ TEST(ControlTabStopAndGroup, EveryControlStartsWithoutThemAndTakesThem)
         {"check box", [](IWindow* w) { return std::make_unique<ICheckBox>(4, w, w); }},
         {"entry field", [](IWindow* w) { return std::make_unique<IEntryField>(5, w, w); }},
         {"spin button", [](IWindow* w) { return std::make_unique<INumericSpinButton>(6, w, w); }},
-        {"slider", [](IWindow* w) { return std::make_unique<ISlider>(7, w, w, 3, 0); }},
+        {"slider", [](IWindow* w) { return std::make_unique<ISlider>(7, w, w, IRectangle(), 3, 0); }},
         {"circular slider", [](IWindow* w) { return std::make_unique<ICircularSlider>(8, w, w); }},
     };
     for (const Kind& kind : kinds) {
@@ -53,8 +53,8 @@ TEST(ControlLifetime, ControlOutlivingItsWidgetIgnoresCalls)
 {
     TestBitmaps::install();
     auto windows = std::make_unique<ControlFixtureWindows>();
-    ISlider slider(4032, &windows->canvas, &windows->canvas, 5, 0);
-    IAnimatedButton play(4005, &windows->canvas, &windows->canvas, IAnimatedButton::autoLatch);
+    ISlider slider(4032, &windows->canvas, &windows->canvas, IRectangle(), 5, 0);
+    IAnimatedButton play(4005, &windows->canvas, &windows->canvas, IRectangle(), IAnimatedButton::autoLatch);
     ICircularSlider knob(4014, &windows->canvas, &windows->canvas);
     windows.reset(); // the frame takes the widgets along
 

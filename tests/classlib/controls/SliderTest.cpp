@@ -26,7 +26,7 @@ protected:
     }
 
     ControlFixtureWindows windows;
-    ISlider slider{4032, &windows.canvas, &windows.canvas, 40, 0};
+    ISlider slider{4032, &windows.canvas, &windows.canvas, IRectangle(), 40, 0};
     std::vector<std::string> log;
     EventRecorder recorder{log, false};
 };
@@ -123,7 +123,7 @@ TEST_F(SliderTest, HandlerExceptionOfAProgramMoveReachesTheCaller)
 TEST_F(SliderTest, StyleOtherThanTheOneDrawnIsRefused)
 {
     const ISlider::Style vertical = ISlider::classDefaultStyle & ~ISlider::horizontal;
-    EXPECT_THROW(ISlider(4033, &windows.canvas, &windows.canvas, 3, 0, vertical), IInvalidParameter);
+    EXPECT_THROW(ISlider(4033, &windows.canvas, &windows.canvas, IRectangle(), 3, 0, vertical), IInvalidParameter);
 }
 
 TEST_F(SliderTest, TickLengthAddsToTheMinimumHeight)
