@@ -39,8 +39,8 @@ public:
     };
     static constexpr unsigned long kDefaultAnimationRateMs = 1000;
 
-    IAnimatedButton(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial = IRectangle(),
-                    const Style& style = classDefaultStyle);
+    IAnimatedButton(unsigned long id, IWindow* parent, IWindow* owner,
+                    const IRectangle& initial = IRectangle(), const Style& style = classDefaultStyle);
 
     // IAccessError naming the bitmap when one of the set is missing or unreadable.
     IAnimatedButton& setBitmaps(AnimatedBitmaps set);

@@ -49,7 +49,8 @@ ICircularSlider& ICircularSlider::setArmRange(const IRange& range)
 {
     if (range.upperBound() < range.lowerBound())
         throw IInvalidParameter("Circular slider " + std::to_string(id()) + " cannot take the range " +
-                                std::to_string(range.lowerBound()) + " to " + std::to_string(range.upperBound()));
+                                std::to_string(range.lowerBound()) + " to " +
+                                std::to_string(range.upperBound()));
     if (auto* knob = static_cast<CircularSliderWidget*>(widget())) {
         knob->setRange(range.lowerBound(), range.upperBound());
         minimumSizeChanged();

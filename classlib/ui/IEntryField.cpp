@@ -48,7 +48,8 @@ IEntryField& IEntryField::selectRange(const IRange& range)
 {
     if (range.lowerBound() < 0 || range.upperBound() < range.lowerBound())
         throw IInvalidParameter("Entry field " + std::to_string(id()) + " cannot select the range " +
-                                std::to_string(range.lowerBound()) + " to " + std::to_string(range.upperBound()));
+                                std::to_string(range.lowerBound()) + " to " +
+                                std::to_string(range.upperBound()));
     auto* field = static_cast<QLineEdit*>(widget());
     if (field == nullptr)
         return *this;

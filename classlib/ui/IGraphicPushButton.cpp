@@ -4,8 +4,8 @@
 #include "ButtonFaceWidget.h"
 #include "IApplication.h"
 
-IGraphicPushButton::IGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, unsigned long bitmapId,
-                                       const IRectangle& initial)
+IGraphicPushButton::IGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner,
+                                       unsigned long bitmapId, const IRectangle& initial)
 {
     // Load first: a missing bitmap leaves no half-made window behind.
     const QPixmap picture = loadBitmap(IApplication::current().userResourceLibrary(), bitmapId);

@@ -14,7 +14,8 @@ constexpr const char* kFilterName = "kestruneDefaultButtonFilter";
 // the button and installs itself on the frame.
 class DefaultButtonFilter : public QObject {
 public:
-    explicit DefaultButtonFilter(QAbstractButton* button) : QObject(button), button(button), frame(button->window())
+    explicit DefaultButtonFilter(QAbstractButton* button)
+        : QObject(button), button(button), frame(button->window())
     {
         setObjectName(QLatin1String(kFilterName));
         frame->installEventFilter(this);
@@ -82,6 +83,6 @@ IPushButton& IPushButton::enableDefault(bool on)
 bool IPushButton::isDefault() const
 {
     const QWidget* button = widget();
-    return button != nullptr &&
-           button->window()->property(kDefaultButtonProperty).value<QObject*>() == static_cast<const QObject*>(button);
+    return button != nullptr && button->window()->property(kDefaultButtonProperty).value<QObject*>() ==
+                                    static_cast<const QObject*>(button);
 }

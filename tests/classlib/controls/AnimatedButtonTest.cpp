@@ -76,7 +76,8 @@ protected:
 
     IAnimatedButton& add(Button button, unsigned long id, S::Style style)
     {
-        buttons[button] = std::make_unique<IAnimatedButton>(id, &windows.canvas, &windows.canvas, IRectangle(), style);
+        buttons[button] =
+            std::make_unique<IAnimatedButton>(id, &windows.canvas, &windows.canvas, IRectangle(), style);
         return *buttons[button];
     }
     IAnimatedButton& at(Button button) { return *buttons.at(button); }
@@ -118,21 +119,30 @@ TEST_F(TransportButtons, LatchingRules)
         {"stop never latches on a click", {{Act::click, Button::stop}}, {}},
         {"program latch of stop does nothing", {{Act::latch, Button::stop}}, {}},
         {"eject latches on a click", {{Act::click, Button::eject}}, {Button::eject}},
-        {"eject stays latched on a second click", {{Act::click, Button::eject}, {Act::click, Button::eject}},
+        {"eject stays latched on a second click",
+         {{Act::click, Button::eject}, {Act::click, Button::eject}},
          {Button::eject}},
         {"scan forward toggles", {{Act::click, Button::scanForward}}, {Button::scanForward}},
-        {"scan forward toggles back", {{Act::click, Button::scanForward}, {Act::click, Button::scanForward}}, {}},
+        {"scan forward toggles back",
+         {{Act::click, Button::scanForward}, {Act::click, Button::scanForward}},
+         {}},
         {"play toggles back", {{Act::click, Button::play}, {Act::click, Button::play}}, {}},
-        {"clicking play releases pause", {{Act::click, Button::pause}, {Act::click, Button::play}}, {Button::play}},
+        {"clicking play releases pause",
+         {{Act::click, Button::pause}, {Act::click, Button::play}},
+         {Button::play}},
         {"clicking pause releases play and eject",
          {{Act::click, Button::eject}, {Act::latch, Button::play}, {Act::click, Button::pause}},
          {Button::pause}},
-        {"program latch of play releases pause", {{Act::latch, Button::pause}, {Act::latch, Button::play}},
+        {"program latch of play releases pause",
+         {{Act::latch, Button::pause}, {Act::latch, Button::play}},
          {Button::play}},
-        {"program latch of eject releases play", {{Act::click, Button::play}, {Act::latch, Button::eject}},
+        {"program latch of eject releases play",
+         {{Act::click, Button::play}, {Act::latch, Button::eject}},
          {Button::eject}},
         {"scan buttons are not released by the group",
-         {{Act::click, Button::scanForward}, {Act::click, Button::scanBackward}, {Act::click, Button::play},
+         {{Act::click, Button::scanForward},
+          {Act::click, Button::scanBackward},
+          {Act::click, Button::play},
           {Act::latch, Button::eject}},
          {Button::scanForward, Button::scanBackward, Button::eject}},
         {"latching a scan button releases nothing",
@@ -178,7 +188,9 @@ TEST_F(TransportButtons, CommandArrivesAfterTheClickHasChangedTheLatch)
     EventRecorder atFrame(log, true);
     atFrame.handleEventsFor(&windows.frame);
     std::vector<bool> latchedWhenCommandCame;
-    atFrame.onEvent = [&](const IEvent&) { latchedWhenCommandCame.push_back(at(Button::scanForward).isLatched()); };
+    atFrame.onEvent = [&](const IEvent&) {
+        latchedWhenCommandCame.push_back(at(Button::scanForward).isLatched());
+    };
 
     click(Button::scanForward);
     click(Button::scanForward);

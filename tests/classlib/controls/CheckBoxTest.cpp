@@ -47,7 +47,8 @@ TEST_F(CheckBoxTest, UserClickTogglesAndThenReportsTheSelectionAtTheBox)
     userClick();
     userClick();
     EXPECT_EQ(log, (std::vector<std::string>{"select 4020 0", "select 4020 0"}));
-    EXPECT_EQ(selectedWhenReported, (std::vector<bool>{true, false})) << "the handler sees the state after the click";
+    EXPECT_EQ(selectedWhenReported, (std::vector<bool>{true, false}))
+        << "the handler sees the state after the click";
     EXPECT_TRUE(ownerLog.empty()) << "the selection is the box's own event";
 }
 

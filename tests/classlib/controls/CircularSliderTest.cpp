@@ -39,8 +39,8 @@ protected:
 
     static QPoint pointFor(const CircularSliderWidget& widget, long value)
     {
-        const double angle = DialGeometry::angleForValue(value, widget.lowest(), widget.highest()) *
-                             std::numbers::pi / 180.0;
+        const double angle =
+            DialGeometry::angleForValue(value, widget.lowest(), widget.highest()) * std::numbers::pi / 180.0;
         const double radius = widget.dialRadius() * 0.8;
         return QPointF(widget.dialCentre().x() + radius * std::cos(angle),
                        widget.dialCentre().y() - radius * std::sin(angle))

@@ -27,7 +27,8 @@ TEST(ControlTabStopAndGroup, EveryControlStartsWithoutThemAndTakesThem)
     ControlFixtureWindows windows;
     const Kind kinds[] = {
         {"push button", [](IWindow* w) { return std::make_unique<IPushButton>(1, w, w); }},
-        {"graphic push button", [](IWindow* w) { return std::make_unique<IGraphicPushButton>(2, w, w, 4029); }},
+        {"graphic push button",
+         [](IWindow* w) { return std::make_unique<IGraphicPushButton>(2, w, w, 4029); }},
         {"animated button", [](IWindow* w) { return std::make_unique<IAnimatedButton>(3, w, w); }},
         {"check box", [](IWindow* w) { return std::make_unique<ICheckBox>(4, w, w); }},
         {"entry field", [](IWindow* w) { return std::make_unique<IEntryField>(5, w, w); }},

@@ -55,12 +55,9 @@ TEST_F(EntryFieldTest, SelectRangeIncludesBothEnds)
         const char* selected;
     };
     const Row rows[] = {
-        {"1, 13", 3, 4, "13"},
-        {"0", 0, 1, "0"},       // a one-digit number at the end: only the digit
-        {"123", 0, 1, "12"},
-        {"7, 13 ", 3, 4, "13"},
-        {"abc", 1, 1, "b"},
-        {"abc", 5, 9, ""},      // wholly beyond the text
+        {"1, 13", 3, 4, "13"}, {"0", 0, 1, "0"}, // a one-digit number at the end: only the digit
+        {"123", 0, 1, "12"},   {"7, 13 ", 3, 4, "13"},
+        {"abc", 1, 1, "b"},    {"abc", 5, 9, ""}, // wholly beyond the text
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

@@ -123,7 +123,8 @@ TEST_F(SliderTest, HandlerExceptionOfAProgramMoveReachesTheCaller)
 TEST_F(SliderTest, StyleOtherThanTheOneDrawnIsRefused)
 {
     const ISlider::Style vertical = ISlider::classDefaultStyle & ~ISlider::horizontal;
-    EXPECT_THROW(ISlider(4033, &windows.canvas, &windows.canvas, IRectangle(), 3, 0, vertical), IInvalidParameter);
+    EXPECT_THROW(ISlider(4033, &windows.canvas, &windows.canvas, IRectangle(), 3, 0, vertical),
+                 IInvalidParameter);
 }
 
 TEST_F(SliderTest, TickLengthAddsToTheMinimumHeight)
