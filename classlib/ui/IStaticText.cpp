@@ -83,7 +83,8 @@ ISize IStaticText::calcMinimumSize() const
     long limitWidth = static_cast<long>(characterLimit) * metrics.averageCharWidth();
     if (!QFontInfo(font).fixedPitch())
         limitWidth += (limitWidth + 9) / 10;
-    return {std::max(textSize.width(), static_cast<int>(limitWidth)), std::max(metrics.height(), textSize.height())};
+    return {std::max(textSize.width(), static_cast<int>(limitWidth)),
+            std::max(metrics.height(), textSize.height())};
 }
 
 void IStaticText::fontChanged()
