@@ -12,7 +12,7 @@ void IControl::initializeControl(QWidget* control, unsigned long id, IWindow* pa
     if (!initial.isEmpty()) {
         const QWidget* parentWidget = control->parentWidget();
         const int parentHeight = parentWidget != nullptr ? parentWidget->height() : initial.top();
-        control->setGeometry(initial.left(), parentHeight - initial.top(), initial.width(), initial.height());
+        placeWidget(initial.left(), parentHeight - initial.top(), initial.width(), initial.height());
     }
 }
 

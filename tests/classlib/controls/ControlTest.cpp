@@ -50,6 +50,15 @@ TEST(ControlTabStopAndGroup, EveryControlStartsWithoutThemAndTakesThem)
     }
 }
 
+TEST(ControlPlace, InitialRectangleCountsFromTheParentsLowerLeftCorner)
+{
+    ControlFixtureWindows windows;
+    windows.canvas.sizeTo({200, 100});
+    IPushButton ok(1, &windows.canvas, &windows.canvas, IRectangle(10, 20, 50, 45));
+    const QRect placed = ok.widget()->geometry();
+    EXPECT_EQ(placed, QRect(10, 100 - 45, 40, 25));
+}
+
 TEST(ControlLifetime, ControlOutlivingItsWidgetIgnoresCalls)
 {
     TestBitmaps::install();
