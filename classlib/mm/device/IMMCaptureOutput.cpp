@@ -4,10 +4,12 @@
 #include "PcmSource.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr std::uint32_t kBlockFrames = 4096;
+static_assert(sizeof(IMMCaptureOutput::Frame) == 2 * sizeof(std::int16_t), "a frame is two interleaved samples");
 
 } // namespace
 
@@ -122,8 +124,9 @@ void IMMCaptureOutput::consumeFrames(std::uint32_t frames)
         from->pull(scratch.data(), block);
         const std::lock_guard lock(mutex);
         if (keep) {
-            for (std::uint32_t i = 0; i < block; ++i)
-                recorded.push_back({scratch[2 * i], scratch[2 * i + 1]});
+            const std::size_t at = recorded.size();
+            recorded.resize(at + block);
+            std::memcpy(static_cast<void*>(recorded.data() + at), scratch.data(), std::size_t{block} * sizeof(Frame));
         }
         consumed += block;
         frames -= block;
