@@ -100,10 +100,15 @@ IMMCaptureOutput::Frame IMMCaptureOutput::frameAt(std::uint64_t streamIndex) con
 std::vector<IMMCaptureOutput::Frame> IMMCaptureOutput::frames(std::uint64_t firstStreamIndex,
                                                               std::uint64_t count) const
 {
-    std::vector<Frame> result;
-    result.reserve(count);
-    for (std::uint64_t i = 0; i < count; ++i)
-        result.push_back(frameAt(firstStreamIndex + i));
+    std::vector<Frame> result(count);
+    const std::lock_guard lock(mutex);
+    const std::uint64_t recordedEnd = firstRecorded + recorded.size();
+    const std::uint64_t from = std::max(firstStreamIndex, firstRecorded);
+    const std::uint64_t to = std::min(firstStreamIndex + count, recordedEnd);
+    if (from < to)
+        std::copy(recorded.begin() + static_cast<std::ptrdiff_t>(from - firstRecorded),
+                  recorded.begin() + static_cast<std::ptrdiff_t>(to - firstRecorded),
+                  result.begin() + static_cast<std::ptrdiff_t>(from - firstStreamIndex));
     return result;
 }
 

@@ -47,7 +47,10 @@ std::string modeName(unsigned long mode)
 
 class AudioCDTest : public testing::Test {
 protected:
-    explicit AudioCDTest(bool inserted = true) : env(DeviceTestEnvironment::defaultTracks(), inserted) {}
+    explicit AudioCDTest(DeviceTestEnvironment::Disc disc = DeviceTestEnvironment::Disc::inDrive)
+        : env(DeviceTestEnvironment::defaultTracks(), disc)
+    {
+    }
 
     // Builds the device and starts recording its notifications, with the mode
     // each one found the device in.
@@ -87,7 +90,7 @@ protected:
 
 class AudioCDWithoutDiscTest : public AudioCDTest {
 protected:
-    AudioCDWithoutDiscTest() : AudioCDTest(false) {}
+    AudioCDWithoutDiscTest() : AudioCDTest(DeviceTestEnvironment::Disc::outOfDrive) {}
 };
 
 TEST_F(AudioCDTest, OpensWithTheStoredPlayOrderInItsOwnTimeFormat)
