@@ -378,6 +378,21 @@ TEST_F(AudioCDTest, APlayBetweenTwoTimesInMillisecondsPlaysThatRangeThenMovesOn)
     EXPECT_EQ(env.heardAt(asked + 2100)->track, 2u);
 }
 
+TEST_F(AudioCDTest, UnreadableSectorsPlayAsSilenceAndThePlayGoesOn)
+{
+    env.drive().addUnreadableRange(150, 75); // the third second of track 1
+    IMMAudioCD& cd = open();
+    const std::int64_t start = env.nowMs();
+    cd.play();
+    env.advance(9000);
+    EXPECT_EQ(env.heardAt(start + 1500)->track, 1u);
+    EXPECT_FALSE(env.heardAt(start + 2500)) << "silence where the disc cannot be read";
+    EXPECT_NEAR(env.heardAt(start + 3500)->seconds(), 3.5, 0.02);
+    const Strings events = recorder->summary();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "track 2"), 1);
+    EXPECT_EQ(env.heardAt(start + 8500)->track, 2u);
+}
+
 TEST_F(AudioCDTest, EveryTickTellsWhatIsHeardAtThatMoment)
 {
     IMMAudioCD& cd = open();
