@@ -1,0 +1,90 @@
+#include "IApplication.h"
+
+#include "IException.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include <cstdio>
+
+namespace {
+
+void writeToStandardError(const std::exception& error)
+{
+    const auto* libraryError = dynamic_cast<const IException*>(&error);
+    std::fprintf(stderr, "Kestrune: %s: %s\n", libraryError != nullptr ? libraryError->name() : "exception",
+                 error.what());
+}
+
+} // namespace
+
+IApplication& IApplication::current()
+{
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "kestrune";
+        static char* argv[] = {name, nullptr};
+        static QApplication application(argc, argv);
+    }
+    static IApplication instance;
+    return instance;
+}
+
+IApplication::IApplication() : reporter(writeToStandardError)
+{
+    // Frames decide when the loop ends, hidden ones included.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+void IApplication::run()
+{
+    if (frames == 0)
+        return;
+    QEventLoop loop;
+    QEventLoop* outer = mainLoop;
+    mainLoop = &loop;
+    loop.exec();
+    mainLoop = outer;
+}
+
+IApplication& IApplication::setResourceLibrary()
+{
+    libraryResources = &userResources;
+    return *this;
+}
+
+IApplication& IApplication::setResourceLibrary(IResourceLibrary& library)
+{
+    libraryResources = &library;
+    return *this;
+}
+
+IApplication::ExceptionReporter IApplication::setExceptionReporter(ExceptionReporter newReporter)
+{
+    ExceptionReporter old = std::move(reporter);
+    reporter = newReporter ? std::move(newReporter) : ExceptionReporter(writeToStandardError);
+    return old;
+}
+
+void IApplication::reportException(const std::exception& error) noexcept
+{
+    try {
+        current().reporter(error);
+    } catch (...) {
+        // A failing reporter must not take the event dispatch down with it.
+        writeToStandardError(error);
+    }
+}
+
+void IApplication::frameCreated()
+{
+    ++frames;
+}
+
+void IApplication::frameDestroyed()
+{
+    if (frames > 0)
+        --frames;
+    if (frames == 0 && mainLoop != nullptr)
+        mainLoop->exit(0);
+}
