@@ -1,0 +1,9 @@
+#pragma once
+
+#include "ISettingButton.h"
+
+// A check box with its text beside it.
+class ICheckBox : public ISettingButton {
+public:
+    ICheckBox(unsigned long id, IWindow* parent, IWindow* owner);
+};

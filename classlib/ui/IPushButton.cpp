@@ -1,0 +1,83 @@
+#include "IPushButton.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+constexpr const char* kDefaultButtonProperty = "kestruneDefaultButton";
+
+// Presses the frame's default button when an Enter key press that no window
+// inside the frame took reaches the frame's own widget. It lives as long as
+// the button and installs itself on the frame.
+class DefaultButtonFilter : public QObject {
+public:
+    explicit DefaultButtonFilter(QAbstractButton* button) : QObject(button), button(button), frame(button->window())
+    {
+        frame->installEventFilter(this);
+    }
+    ~DefaultButtonFilter() override
+    {
+        // A button that ends stops being its frame's default.
+        if (frame != nullptr && frame->property(kDefaultButtonProperty).value<QObject*>() == button)
+            frame->setProperty(kDefaultButtonProperty, QVariant());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != frame)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!enter || !plain || watched->property(kDefaultButtonProperty).value<QObject*>() != button)
+            return false;
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+
+private:
+    QAbstractButton* button;
+    QPointer<QWidget> frame;
+};
+
+} // namespace
+
+IPushButton::IPushButton(unsigned long id, IWindow* parent, IWindow* owner)
+{
+    initializeButton(new QPushButton(parentWidgetFor(parent)), id, parent, owner);
+}
+
+void IPushButton::initializeButton(QAbstractButton* button, unsigned long id, IWindow* parent, IWindow* owner)
+{
+    initializeControl(button, id, parent, owner);
+    QObject::connect(button, &QAbstractButton::clicked, button, [this] { raiseCommand(); });
+}
+
+IPushButton& IPushButton::enableDefault(bool on)
+{
+    auto* button = static_cast<QAbstractButton*>(widget());
+    if (button == nullptr)
+        return *this;
+    QWidget* frame = button->window();
+    if (on) {
+        if (button->findChild<DefaultButtonFilter*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+            new DefaultButtonFilter(button); // a child of the button
+        frame->setProperty(kDefaultButtonProperty, QVariant::fromValue<QObject*>(button));
+    } else if (isDefault()) {
+        frame->setProperty(kDefaultButtonProperty, QVariant());
+    }
+    if (auto* pushButton = qobject_cast<QPushButton*>(button))
+        pushButton->setDefault(on);
+    return *this;
+}
+
+bool IPushButton::isDefault() const
+{
+    const QWidget* button = widget();
+    return button != nullptr &&
+           button->window()->property(kDefaultButtonProperty).value<QObject*>() == static_cast<const QObject*>(button);
+}
