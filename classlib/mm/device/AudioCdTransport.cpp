@@ -1,0 +1,348 @@
+#include "AudioCdTransport.h"
+
+#include "IException.h"
+#include "IMMDiscToc.h"
+#include "StrayFailure.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kPositionTickMs = 1000;
+constexpr std::uint32_t kScanTickMs = 100;
+// Each scan tick moves the scan position by one second of the disc.
+constexpr std::int64_t kScanStepFrames = kFramesPerSecond;
+
+} // namespace
+
+AudioCdTransport::AudioCdTransport(IMMClock& clock, AudioEngine& engine, Listener& listener)
+    : clock(clock), engine(engine), listener(listener), driveName("of the CD-audio device")
+{
+    // What observers let out of a notification sent from a timer or an engine
+    // report has no caller to go to.
+    positionTimer = clock.createTimer([this] { runGuarded([this] { onPositionTimer(); }); });
+    scanTimer = clock.createTimer([this] { runGuarded([this] { onScanTimer(); }); });
+    engine.setEndHandler([this](AudioEngine::PlayEnd end, const std::string& reason) {
+        runGuarded([&] { onPlayEnd(end, reason); });
+    });
+}
+
+AudioCdTransport::~AudioCdTransport()
+{
+    engine.setEndHandler({});
+}
+
+void AudioCdTransport::setDriveName(std::string name)
+{
+    driveName = std::move(name);
+}
+
+void AudioCdTransport::requireDisc(const char* action) const
+{
+    if (state == Mode::noDisc)
+        throw IDeviceError("No disc in the drive " + driveName + ": cannot " + action);
+}
+
+bool AudioCdTransport::hasDisc() const
+{
+    return state != Mode::noDisc;
+}
+
+AudioCdTransport::Mode AudioCdTransport::mode() const
+{
+    return state;
+}
+
+FrameRange AudioCdTransport::entryRange(unsigned long number) const
+{
+    const IMMDiscToc& disc = *contents.tableOfContents();
+    const IMMDiscTrack* track = disc.track(static_cast<unsigned>(contents.tracks()[number - 1]));
+    return {framesOfLba(track->startLba), framesOfLba(track->endLba)};
+}
+
+DiscFrame AudioCdTransport::clampToDisc(DiscFrame frame) const
+{
+    const IMMDiscToc& disc = *contents.tableOfContents();
+    return std::clamp(frame, framesOfLba(0), framesOfLba(disc.leadOutLba));
+}
+
+DiscFrame AudioCdTransport::position() const
+{
+    if (scanning)
+        return static_cast<DiscFrame>(scanAt);
+    if (state == Mode::playing || state == Mode::paused)
+        return engine.position();
+    return stoppedAt;
+}
+
+IMMTrackTime AudioCdTransport::trackTimeAt(DiscFrame frame) const
+{
+    const IMMTime time(unitsOfFrames(frame));
+    if (state == Mode::noDisc || entry == 0)
+        return IMMTrackTime::inTrack(0, IMMTime::zero(), time);
+    const IMMDiscToc& disc = *contents.tableOfContents();
+    unsigned track = static_cast<unsigned>(contents.tracks()[entry - 1]);
+    const FrameRange current = entryRange(entry);
+    if (frame < current.start || frame > current.end) {
+        if (const IMMDiscTrack* holder = disc.trackAt(lbaOfFrame(frame)))
+            track = holder->number;
+    }
+    return IMMTrackTime::inTrack(track, disc.startOfTrack(track), time);
+}
+
+void AudioCdTransport::load(const IMMAudioCDContents& program)
+{
+    unload();
+    const IMMDiscToc* disc = program.tableOfContents();
+    if (!disc || disc->isEmpty())
+        return;
+    std::vector<unsigned long> tracks;
+    for (unsigned long track : program.tracks()) {
+        if (disc->track(static_cast<unsigned>(track)))
+            tracks.push_back(track);
+    }
+    if (tracks.empty()) {
+        for (const auto& t : disc->tracks)
+            tracks.push_back(t.number);
+    }
+    contents = IMMAudioCDContents(program.sharedToc(), program.discId(), std::move(tracks));
+    engine.setDisc(contents.sharedToc());
+    state = Mode::stopped;
+    entry = 1;
+    stoppedAt = entryRange(entry).start;
+    listener.trackStarted(trackTimeAt(stoppedAt));
+}
+
+void AudioCdTransport::unload()
+{
+    engine.stop();
+    engine.setDisc(nullptr);
+    positionTimer->stop();
+    scanTimer->stop();
+    scanning = false;
+    ++scanGeneration;
+    contents = IMMAudioCDContents();
+    entry = 0;
+    state = Mode::noDisc;
+    stoppedAt = 0;
+}
+
+void AudioCdTransport::stopDrive()
+{
+    if (state == Mode::playing || state == Mode::paused) {
+        stoppedAt = engine.position();
+        engine.stop();
+        state = Mode::stopped;
+    }
+    positionTimer->stop();
+}
+
+void AudioCdTransport::endScan()
+{
+    if (!scanning)
+        return;
+    scanning = false;
+    ++scanGeneration;
+    scanTimer->stop();
+    stoppedAt = static_cast<DiscFrame>(scanAt);
+}
+
+void AudioCdTransport::startPlay(FrameRange range, EndAction endAction)
+{
+    std::optional<FrameRange> next;
+    if (endAction == EndAction::moveOn && entry < contents.numberOfEntries())
+        next = entryRange(entry + 1);
+    state = Mode::playing;
+    playRange = range;
+    playEnd = endAction;
+    ++plays;
+    engine.play(range, next);
+    if (!positionTimer->isActive())
+        positionTimer->start(kPositionTickMs);
+}
+
+void AudioCdTransport::play(std::optional<DiscFrame> from, std::optional<DiscFrame> to, bool resume,
+                            EndAction endAction)
+{
+    requireDisc("play");
+    endScan();
+    if (state == Mode::paused && resume) {
+        engine.resume();
+        state = Mode::playing;
+        if (!positionTimer->isActive())
+            positionTimer->start(kPositionTickMs);
+        return;
+    }
+    FrameRange range;
+    if (!from && !to) {
+        // The current entry from the current position; from outside the
+        // entry, the first entry or the last one, whole.
+        const DiscFrame at = position();
+        range = entryRange(entry);
+        if (at < range.start) {
+            entry = 1;
+            range = entryRange(entry);
+        } else if (at > range.end) {
+            entry = contents.numberOfEntries();
+            range = entryRange(entry);
+        } else {
+            range.start = at;
+        }
+    } else {
+        if (from && to && *from > *to)
+            throw IInvalidParameter("Cannot play the disc in the drive " + driveName +
+                                    " backwards: the start lies after the end");
+        range.start = clampToDisc(from ? *from : position());
+        range.end = clampToDisc(to ? *to : entryRange(entry).end);
+        if (range.start > range.end)
+            throw IInvalidParameter("Cannot play the disc in the drive " + driveName +
+                                    ": the start lies after the end of the entry");
+    }
+    startPlay(range, endAction);
+}
+
+void AudioCdTransport::stop()
+{
+    requireDisc("stop");
+    endScan();
+    stopDrive();
+}
+
+void AudioCdTransport::pause()
+{
+    requireDisc("pause");
+    if (state != Mode::playing)
+        return;
+    engine.pause();
+    state = Mode::paused;
+    positionTimer->stop();
+}
+
+void AudioCdTransport::seek(DiscFrame frame)
+{
+    requireDisc("seek");
+    const IMMDiscToc& disc = *contents.tableOfContents();
+    if (frame > framesOfLba(disc.leadOutLba))
+        throw IInvalidParameter("Cannot seek past the end of the disc in the drive " + driveName);
+    const DiscFrame target = clampToDisc(frame);
+    if (scanning) {
+        scanAt = target;
+        return;
+    }
+    stopDrive();
+    stoppedAt = target;
+}
+
+void AudioCdTransport::goToEntry(unsigned long number)
+{
+    requireDisc("go to an entry of the play order");
+    const unsigned long count = contents.numberOfEntries();
+    if (number < 1 || number > count)
+        throw IInvalidParameter("Entry " + std::to_string(number) + " is not in the play order of the disc in the drive " +
+                                driveName + ", which has " + std::to_string(count) + " entries");
+    const bool wasPlaying = state == Mode::playing;
+    stopDrive();
+    entry = number;
+    const FrameRange range = entryRange(number);
+    if (scanning)
+        scanAt = range.start;
+    else
+        stoppedAt = range.start;
+    listener.trackStarted(trackTimeAt(range.start));
+    // The replay comes after the observers have handled the track start, even
+    // when one of them has started a play of its own meanwhile.
+    if (wasPlaying && hasDisc())
+        startPlay(range, EndAction::moveOn);
+}
+
+void AudioCdTransport::moveOneTrack(Direction direction, unsigned long count)
+{
+    requireDisc("move to another entry of the play order");
+    const unsigned long entries = contents.numberOfEntries();
+    const unsigned long steps = count % entries;
+    const unsigned long target = direction == Direction::forward ? (entry - 1 + steps) % entries + 1
+                                                                 : (entry - 1 + entries - steps) % entries + 1;
+    goToEntry(target);
+}
+
+void AudioCdTransport::startScan(Direction direction)
+{
+    requireDisc("scan");
+    endScan();
+    stopDrive();
+    scanning = true;
+    ++scanGeneration;
+    scanDirection = direction;
+    scanAt = stoppedAt;
+    scanTimer->start(kScanTickMs);
+}
+
+void AudioCdTransport::onScanTimer()
+{
+    if (!scanning)
+        return;
+    const std::uint64_t generation = scanGeneration;
+    const unsigned long entries = contents.numberOfEntries();
+    const FrameRange range = entryRange(entry);
+    bool crossed = false;
+    if (scanDirection == Direction::forward) {
+        scanAt += kScanStepFrames;
+        if (scanAt >= range.end) {
+            entry = entry % entries + 1;
+            scanAt = entryRange(entry).start;
+            crossed = true;
+        }
+    } else {
+        scanAt -= kScanStepFrames;
+        if (scanAt < range.start) {
+            entry = entry == 1 ? entries : entry - 1;
+            scanAt = entryRange(entry).end;
+            crossed = true;
+        }
+    }
+    if (crossed) {
+        listener.trackStarted(trackTimeAt(static_cast<DiscFrame>(scanAt)));
+        if (!scanning || generation != scanGeneration)
+            return;
+    }
+    listener.positionTick(trackTimeAt(static_cast<DiscFrame>(scanAt)));
+}
+
+void AudioCdTransport::onPositionTimer()
+{
+    if (state != Mode::playing)
+        return;
+    listener.positionTick(trackTimeAt(engine.position()));
+}
+
+void AudioCdTransport::onPlayEnd(AudioEngine::PlayEnd end, const std::string&)
+{
+    if (state != Mode::playing)
+        return;
+    positionTimer->stop();
+    if (end == AudioEngine::PlayEnd::failed) {
+        // A failed play (the disc has gone) ends quietly; the presence poll
+        // reports the removal.
+        stopDrive();
+        return;
+    }
+    if (playEnd == EndAction::stay) {
+        engine.stop();
+        state = Mode::stopped;
+        stoppedAt = playRange.end;
+        return;
+    }
+    if (entry < contents.numberOfEntries()) {
+        ++entry;
+        const FrameRange range = entryRange(entry);
+        stoppedAt = range.start;
+        startPlay(range, EndAction::moveOn);
+        listener.trackStarted(trackTimeAt(position()));
+    } else {
+        engine.stop();
+        state = Mode::stopped;
+        stoppedAt = entryRange(entry).start;
+        listener.trackStarted(trackTimeAt(stoppedAt));
+    }
+}

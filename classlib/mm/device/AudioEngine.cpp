@@ -1,0 +1,396 @@
+#include "AudioEngine.h"
+
+#include "DiscDrive.h"
+#include "IMMClock.h"
+#include "IMMDiscToc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+// Half a second read ahead; a chunk of 8 sectors (107 ms) is about what a
+// drive reads in one request without stalling.
+constexpr std::uint32_t kTargetFrames = kFramesPerSecond / 2;
+constexpr std::uint32_t kChunkSectors = 8;
+
+// Sectors from lba to the end of the track that holds it (or the next track's
+// start, or the lead-out), so that a chunk never mixes audio and data.
+std::uint32_t sectorsInTrack(const IMMDiscToc* toc, std::uint32_t lba, bool& isAudio)
+{
+    isAudio = true;
+    if (!toc)
+        return kChunkSectors;
+    std::uint32_t limit = toc->leadOutLba;
+    for (const auto& t : toc->tracks) {
+        if (lba >= t.startLba && lba < t.endLba) {
+            isAudio = t.isAudio;
+            limit = std::min(limit, t.endLba);
+        } else if (t.startLba > lba) {
+            limit = std::min(limit, t.startLba);
+        }
+    }
+    return limit > lba ? limit - lba : 0;
+}
+
+} // namespace
+
+AudioEngine::AudioEngine(std::shared_ptr<DiscDrive> drive, IMMClock& clock, Reading reading)
+    : drive(std::move(drive)), clock(clock), reading(reading), alive(std::make_shared<AudioEngine*>(this))
+{
+    if (reading == Reading::onThread)
+        reader = std::thread([this] { readLoop(); });
+}
+
+AudioEngine::~AudioEngine()
+{
+    {
+        const std::lock_guard lock(mutex);
+        quit = true;
+    }
+    wake.notify_all();
+    if (reader.joinable())
+        reader.join();
+}
+
+void AudioEngine::setDisc(std::shared_ptr<const IMMDiscToc> newToc)
+{
+    const std::lock_guard lock(mutex);
+    toc = std::move(newToc);
+}
+
+void AudioEngine::setEndHandler(EndHandler handler)
+{
+    endHandler = std::move(handler);
+}
+
+void AudioEngine::play(FrameRange newRange, std::optional<FrameRange> newNext)
+{
+    {
+        const std::lock_guard lock(mutex);
+        ++serial;
+        const bool takeOver = state == State::playing && endHanded && next && *next == newRange;
+        if (takeOver) {
+            // The range already streams behind the one that ended: it becomes the play.
+            range = newRange;
+            next = newNext;
+            endHanded = nextEndHanded;
+            endStream = nextEndStream;
+            endReported = false;
+            nextEndHanded = false;
+            inNext = false;
+            for (auto& c : chunks)
+                c.startsNext = false;
+            nextStartPending = false;
+            readingNext = false;
+            if (readPos >= readEnd && next) {
+                readingNext = true;
+                nextStartPending = true;
+                readPos = next->start;
+                readEnd = next->end;
+            }
+        } else {
+            flush();
+            state = State::playing;
+            range = newRange;
+            next = newNext;
+            readPos = range.start;
+            readEnd = range.end;
+            handedPos = range.start;
+            // Until the first frame of the new range is heard, the position is its start.
+            markers.clear();
+            markers.push_back({streamIndex - std::min<std::uint64_t>(latency, streamIndex), range.start, false});
+            if (range.isEmpty()) {
+                endHanded = true;
+                endStream = streamIndex;
+                endReported = true;
+                postReport(PlayEnd::reached, {});
+            }
+        }
+    }
+    wake.notify_all();
+}
+
+void AudioEngine::pause()
+{
+    const std::lock_guard lock(mutex);
+    if (state == State::playing)
+        state = State::paused;
+}
+
+void AudioEngine::resume()
+{
+    const std::lock_guard lock(mutex);
+    if (state == State::paused)
+        state = State::playing;
+}
+
+void AudioEngine::stop()
+{
+    const std::lock_guard lock(mutex);
+    ++serial;
+    flush();
+    state = State::idle;
+}
+
+bool AudioEngine::isActive() const
+{
+    const std::lock_guard lock(mutex);
+    return state != State::idle;
+}
+
+DiscFrame AudioEngine::position() const
+{
+    const std::lock_guard lock(mutex);
+    const std::uint64_t played = streamIndex - std::min<std::uint64_t>(latency, streamIndex);
+    const Marker* found = nullptr;
+    for (const auto& m : markers) {
+        if (m.stream > played)
+            break;
+        found = &m;
+    }
+    if (!found)
+        return handedPos;
+    if (!found->audio)
+        return found->disc;
+    return found->disc + static_cast<DiscFrame>(played - found->stream);
+}
+
+void AudioEngine::setVolume(VolumeRamp::Channel channel, double gain, std::uint32_t rampFrames)
+{
+    const std::lock_guard lock(mutex);
+    volume.rampTo(channel, gain, rampFrames);
+}
+
+bool AudioEngine::isRamping() const
+{
+    const std::lock_guard lock(mutex);
+    return volume.isRamping();
+}
+
+std::uint64_t AudioEngine::framesHandedOut() const
+{
+    const std::lock_guard lock(mutex);
+    return streamIndex;
+}
+
+void AudioEngine::setOutputLatency(std::uint32_t frames)
+{
+    const std::lock_guard lock(mutex);
+    latency = frames;
+}
+
+void AudioEngine::flush()
+{
+    ++readGeneration;
+    for (auto& c : chunks)
+        spare.push_back(std::move(c.samples));
+    chunks.clear();
+    bufferedFrames = 0;
+    next.reset();
+    readingNext = false;
+    nextStartPending = false;
+    readPos = readEnd = 0;
+    inNext = false;
+    endHanded = endReported = nextEndHanded = false;
+}
+
+bool AudioEngine::wantsData() const
+{
+    return !quit && state != State::idle && readPos < readEnd && bufferedFrames < kTargetFrames;
+}
+
+// Reads the next chunk if one is wanted; false when none was.
+bool AudioEngine::readChunk(std::unique_lock<std::mutex>& lock)
+{
+    if (!wantsData())
+        return false;
+    const std::uint64_t generation = readGeneration;
+    const DiscFrame from = readPos;
+    const std::uint32_t lba = lbaOfFrame(from);
+    const DiscFrame sectorStart = framesOfLba(lba);
+    bool isAudio = true;
+    const std::uint32_t inTrack = sectorsInTrack(toc.get(), lba, isAudio);
+    const std::uint32_t toEnd = (readEnd - sectorStart + kFramesPerSector - 1) / kFramesPerSector;
+    const std::uint32_t sectors = std::max<std::uint32_t>(1, std::min({kChunkSectors, inTrack, toEnd}));
+    const bool startsNext = nextStartPending;
+
+    std::vector<std::int16_t> samples;
+    if (!spare.empty()) {
+        samples = std::move(spare.back());
+        spare.pop_back();
+    }
+    const std::size_t frameCount = std::size_t{sectors} * kFramesPerSector;
+    samples.resize(frameCount * 2);
+
+    lock.unlock();
+    std::string failure;
+    try {
+        if (isAudio && inTrack > 0) {
+            raw.resize(frameCount * kBytesPerFrame);
+            drive->readAudio(lba, sectors, raw.data());
+            const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
+            for (std::size_t i = 0; i < frameCount * 2; ++i)
+                samples[i] = static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        } else {
+            // Data tracks and what lies past the lead-out are not music.
+            std::fill(samples.begin(), samples.end(), std::int16_t{0});
+        }
+    } catch (const std::exception& e) {
+        failure = e.what();
+        if (failure.empty())
+            failure = "The drive could not read sector " + std::to_string(lba);
+    }
+    lock.lock();
+
+    if (generation != readGeneration || quit) {
+        spare.push_back(std::move(samples));
+        return true;
+    }
+    if (!failure.empty()) {
+        spare.push_back(std::move(samples));
+        fail(failure);
+        return true;
+    }
+    const std::uint32_t skip = from - sectorStart;
+    const std::uint32_t frames =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(frameCount - skip, readEnd - from));
+    if (skip > 0)
+        std::memmove(samples.data(), samples.data() + 2 * skip, std::size_t{frames} * 2 * sizeof(std::int16_t));
+    chunks.push_back({from, frames, 0, startsNext, std::move(samples)});
+    bufferedFrames += frames;
+    nextStartPending = false;
+    readPos = from + frames;
+    if (readPos >= readEnd && !readingNext && next) {
+        readingNext = true;
+        nextStartPending = true;
+        readPos = next->start;
+        readEnd = next->end;
+    }
+    return true;
+}
+
+void AudioEngine::fail(const std::string& reason)
+{
+    postReport(PlayEnd::failed, reason);
+    flush();
+    state = State::idle;
+}
+
+void AudioEngine::postReport(PlayEnd end, const std::string& reason)
+{
+    std::weak_ptr<AudioEngine*> token = alive;
+    clock.post([token, sent = serial, end, reason] {
+        if (const auto engine = token.lock())
+            (*engine)->deliverReport(sent, end, reason);
+    });
+}
+
+void AudioEngine::deliverReport(std::uint64_t sent, PlayEnd end, const std::string& reason)
+{
+    {
+        const std::lock_guard lock(mutex);
+        if (sent != serial)
+            return;
+    }
+    if (endHandler)
+        endHandler(end, reason);
+}
+
+void AudioEngine::mark(std::uint64_t stream, DiscFrame disc, bool audio)
+{
+    if (!markers.empty()) {
+        const Marker& last = markers.back();
+        if (!audio && !last.audio)
+            return;
+        if (audio && last.audio && last.disc + (stream - last.stream) == disc)
+            return;
+    }
+    markers.push_back({stream, disc, audio});
+}
+
+void AudioEngine::checkEnd()
+{
+    if (endHanded && !endReported && streamIndex >= endStream + latency) {
+        endReported = true;
+        postReport(PlayEnd::reached, {});
+    }
+}
+
+void AudioEngine::pull(std::int16_t* out, std::uint32_t frames)
+{
+    std::unique_lock lock(mutex);
+    std::uint32_t done = 0;
+    while (done < frames && state == State::playing) {
+        if (chunks.empty()) {
+            if (reading == Reading::onDemand && readChunk(lock))
+                continue;
+            break; // nothing more to play, or the reader has fallen behind
+        }
+        Chunk& c = chunks.front();
+        if (c.startsNext) {
+            if (!endHanded)
+                break;
+            inNext = true;
+            c.startsNext = false;
+        }
+        if (inNext && nextEndHanded)
+            break;
+        const std::uint32_t n = std::min(frames - done, c.frames - c.taken);
+        const DiscFrame disc = c.discStart + c.taken;
+        mark(streamIndex + done, disc, true);
+        std::memcpy(out + 2 * done, c.samples.data() + 2 * c.taken, std::size_t{n} * 2 * sizeof(std::int16_t));
+        c.taken += n;
+        done += n;
+        bufferedFrames -= n;
+        handedPos = disc + n;
+        if (c.taken == c.frames) {
+            spare.push_back(std::move(c.samples));
+            chunks.pop_front();
+        }
+        if (!inNext && !endHanded && handedPos >= range.end) {
+            endHanded = true;
+            endStream = streamIndex + done;
+        } else if (inNext && next && !nextEndHanded && handedPos >= next->end) {
+            nextEndHanded = true;
+            nextEndStream = streamIndex + done;
+        }
+    }
+    if (done < frames) {
+        mark(streamIndex + done, handedPos, false);
+        std::memset(out + 2 * done, 0, std::size_t{frames - done} * 2 * sizeof(std::int16_t));
+    }
+    streamIndex += frames;
+    volume.apply(out, frames);
+    checkEnd();
+    // Markers before what is being played now are no longer needed.
+    const std::uint64_t played = streamIndex - std::min<std::uint64_t>(latency, streamIndex);
+    while (markers.size() > 1 && markers[1].stream <= played)
+        markers.pop_front();
+    const bool refill = reading == Reading::onThread && wantsData();
+    lock.unlock();
+    if (refill)
+        wake.notify_all();
+}
+
+std::uint64_t AudioEngine::framesUntilEvent() const
+{
+    const std::lock_guard lock(mutex);
+    if (state != State::playing)
+        return 0;
+    if (!endHanded)
+        return std::uint64_t{range.end - handedPos} + latency;
+    if (!endReported && endStream + latency > streamIndex)
+        return endStream + latency - streamIndex;
+    return 0;
+}
+
+void AudioEngine::readLoop()
+{
+    std::unique_lock lock(mutex);
+    while (!quit) {
+        if (!readChunk(lock))
+            wake.wait(lock);
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "AudioOutput.h"
+#include "IMMClock.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class PcmSource;
+
+// An output for tests: consumes the engine's audio at the pace of the device's
+// clock (with the manual clock, exactly the frames of the time advanced) and
+// records every sample it takes. Frame i of the stream is the audio heard
+// i / 44100 s after the output started.
+class IMMCaptureOutput : public AudioOutput, private IMMClock::FrameConsumer {
+public:
+    struct Frame {
+        std::int16_t left = 0;
+        std::int16_t right = 0;
+        bool operator==(const Frame&) const = default;
+    };
+
+    IMMCaptureOutput();
+    ~IMMCaptureOutput() override;
+
+    void start(PcmSource& source, IMMClock& clock, FailureHandler failed) override;
+    void stop() override;
+
+    // Recording is on from the start; off, frames are consumed and dropped.
+    void setRecording(bool on);
+    // Drops what was recorded; the recording goes on from the next frame.
+    void clear();
+
+    bool isStarted() const;
+    // Clock time at which the output started; frame 0 of the stream was heard then.
+    std::int64_t startMs() const;
+    // Frames taken since the start, recorded or not.
+    std::uint64_t framesConsumed() const;
+    // Stream index of the first frame still recorded, and how many are.
+    std::uint64_t firstRecordedFrame() const;
+    std::uint64_t recordedFrames() const;
+    // The recorded frame with that stream index; silence outside the recording.
+    Frame frameAt(std::uint64_t streamIndex) const;
+    std::vector<Frame> frames(std::uint64_t firstStreamIndex, std::uint64_t count) const;
+
+private:
+    void consumeFrames(std::uint32_t frames) override;
+    std::uint64_t framesUntilEvent() const override;
+
+    mutable std::mutex mutex;
+    PcmSource* source = nullptr;
+    std::int64_t started = 0;
+    bool recording = true;
+    std::uint64_t consumed = 0;
+    std::uint64_t firstRecorded = 0;
+    std::vector<Frame> recorded;
+    std::vector<std::int16_t> scratch;
+    // Declared last: stopping the pacing comes before the rest goes.
+    std::unique_ptr<IMMClock::Pacing> pacing;
+};

@@ -1,0 +1,129 @@
+#include "RealClock.h"
+
+#include "IException.h"
+#include "StrayFailure.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr int kRunUntilPollMs = 2;
+constexpr auto kPacingPeriod = std::chrono::milliseconds(10);
+
+class QtTimer : public IMMClock::Timer {
+public:
+    explicit QtTimer(IMMClock::Callback callback)
+    {
+        QObject::connect(&timer, &QTimer::timeout, &timer, [callback = std::move(callback)] { runGuarded(callback); });
+        timer.setTimerType(Qt::PreciseTimer);
+    }
+    void start(std::uint32_t intervalMs, IMMClock::Repeat repeat) override
+    {
+        timer.setSingleShot(repeat == IMMClock::Repeat::once);
+        timer.start(static_cast<int>(intervalMs));
+    }
+    void stop() override { timer.stop(); }
+    bool isActive() const override { return timer.isActive(); }
+
+private:
+    QTimer timer;
+};
+
+// Calls the consumer from a thread of its own, with the frames of the time
+// that has passed since the pacing began (the fraction of a frame carried over).
+class ThreadPacing : public IMMClock::Pacing {
+public:
+    explicit ThreadPacing(IMMClock::FrameConsumer& consumer) : thread([this, &consumer] { run(consumer); }) {}
+    ~ThreadPacing() override
+    {
+        {
+            const std::lock_guard lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+private:
+    void run(IMMClock::FrameConsumer& consumer)
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        std::uint64_t consumed = 0;
+        std::unique_lock lock(mutex);
+        auto next = start;
+        while (!quit) {
+            next += kPacingPeriod;
+            wake.wait_until(lock, next, [this] { return quit; });
+            if (quit)
+                break;
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+            const std::uint64_t total = static_cast<std::uint64_t>(ns) * 44100u / 1000000000u;
+            if (total > consumed) {
+                const auto frames = static_cast<std::uint32_t>(total - consumed);
+                consumed = total;
+                lock.unlock();
+                consumer.consumeFrames(frames);
+                lock.lock();
+            }
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool quit = false;
+    std::thread thread;
+};
+
+} // namespace
+
+RealClock::RealClock() : context(std::make_unique<QObject>())
+{
+    elapsed.start();
+}
+
+RealClock::~RealClock() = default;
+
+std::int64_t RealClock::nowMs() const
+{
+    return elapsed.elapsed();
+}
+
+std::unique_ptr<IMMClock::Timer> RealClock::createTimer(Callback callback)
+{
+    return std::make_unique<QtTimer>(std::move(callback));
+}
+
+void RealClock::post(Callback callback)
+{
+    QMetaObject::invokeMethod(context.get(), [callback = std::move(callback)] { runGuarded(callback); },
+                              Qt::QueuedConnection);
+}
+
+void RealClock::runUntil(const std::function<bool()>& done)
+{
+    if (!QCoreApplication::instance())
+        throw IDeviceError("The CD-audio device cannot wait for a request without an event loop");
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(kRunUntilPollMs);
+    if (!done())
+        loop.exec();
+}
+
+std::unique_ptr<IMMClock::Pacing> RealClock::paceAudio(FrameConsumer& consumer)
+{
+    return std::make_unique<ThreadPacing>(consumer);
+}

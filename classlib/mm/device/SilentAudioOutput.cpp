@@ -1,0 +1,47 @@
+#include "SilentAudioOutput.h"
+
+#include "PcmSource.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t kBlockFrames = 4096;
+
+} // namespace
+
+SilentAudioOutput::SilentAudioOutput() = default;
+
+SilentAudioOutput::~SilentAudioOutput()
+{
+    stop();
+}
+
+void SilentAudioOutput::start(PcmSource& newSource, IMMClock& clock, FailureHandler)
+{
+    stop();
+    // Set before the pacing starts: the pacing thread reads it from then on.
+    source = &newSource;
+    pacing = clock.paceAudio(*this);
+}
+
+void SilentAudioOutput::stop()
+{
+    pacing.reset();
+    source = nullptr;
+}
+
+void SilentAudioOutput::consumeFrames(std::uint32_t frames)
+{
+    while (frames > 0) {
+        const std::uint32_t block = std::min(frames, kBlockFrames);
+        scratch.resize(std::size_t{block} * 2);
+        source->pull(scratch.data(), block);
+        frames -= block;
+    }
+}
+
+std::uint64_t SilentAudioOutput::framesUntilEvent() const
+{
+    return source->framesUntilEvent();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "AudioOutput.h"
+#include "IMMClock.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The output when there is no sound card: takes the audio at the pace of the
+// clock and drops it, so that positions move and plays end as they would.
+class SilentAudioOutput : public AudioOutput, private IMMClock::FrameConsumer {
+public:
+    SilentAudioOutput();
+    ~SilentAudioOutput() override;
+
+    void start(PcmSource& source, IMMClock& clock, FailureHandler failed) override;
+    void stop() override;
+
+private:
+    void consumeFrames(std::uint32_t frames) override;
+    std::uint64_t framesUntilEvent() const override;
+
+    PcmSource* source = nullptr;
+    std::vector<std::int16_t> scratch;
+    std::unique_ptr<IMMClock::Pacing> pacing;
+};

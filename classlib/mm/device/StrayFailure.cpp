@@ -1,0 +1,20 @@
+#include "StrayFailure.h"
+
+#include <cstdio>
+#include <exception>
+
+void reportStrayFailure(const std::string& text)
+{
+    std::fprintf(stderr, "kestrune: %s\n", text.c_str());
+}
+
+void runGuarded(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        reportStrayFailure(e.what());
+    } catch (...) {
+        reportStrayFailure("an unknown failure in the CD-audio device");
+    }
+}

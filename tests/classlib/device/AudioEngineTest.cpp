@@ -1,0 +1,207 @@
+#include "AudioEngine.h"
+#include "FakeDiscDrive.h"
+#include "IMMCaptureOutput.h"
+#include "IMMManualClock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::uint32_t kTrackSectors = 150; // 2 s
+constexpr std::uint32_t kTrackFrames = kTrackSectors * kFramesPerSector;
+
+FrameRange trackRange(unsigned track)
+{
+    return {framesOfLba((track - 1) * kTrackSectors), framesOfLba(track * kTrackSectors)};
+}
+
+class AudioEngineTest : public testing::Test {
+protected:
+    explicit AudioEngineTest(std::vector<unsigned> dataTracks = {})
+        : drive(std::make_shared<FakeDiscDrive>(std::vector<std::uint32_t>(3, kTrackSectors), dataTracks)),
+          engine(drive, clock, AudioEngine::Reading::onDemand)
+    {
+        engine.setEndHandler([this](AudioEngine::PlayEnd end, const std::string&) {
+            ends.push_back(end);
+            endTimes.push_back(clock.nowMs());
+            if (onEnd)
+                onEnd();
+        });
+        engine.setDisc(std::make_shared<IMMDiscToc>(drive->readToc()));
+        capture.start(engine, clock, {});
+    }
+    ~AudioEngineTest() override { capture.stop(); }
+
+    FakeDiscDrive::Origin heard(std::uint64_t streamIndex) const
+    {
+        const auto frame = capture.frameAt(streamIndex);
+        return FakeDiscDrive::decode(frame.left, frame.right);
+    }
+
+    std::shared_ptr<FakeDiscDrive> drive;
+    IMMManualClock clock;
+    AudioEngine engine;
+    IMMCaptureOutput capture; // declared after the engine: stops pulling before it goes
+    std::vector<AudioEngine::PlayEnd> ends;
+    std::vector<std::int64_t> endTimes;
+    std::function<void()> onEnd;
+};
+
+TEST_F(AudioEngineTest, PlaysARangeFrameByFrameAndReportsItsEndOnce)
+{
+    engine.play(trackRange(1));
+    clock.advance(3000);
+
+    ASSERT_EQ(ends, std::vector{AudioEngine::PlayEnd::reached});
+    EXPECT_EQ(endTimes, std::vector<std::int64_t>{2000});
+    for (std::uint32_t i = 0; i < kTrackFrames; ++i) {
+        if (heard(i) != FakeDiscDrive::Origin{1, i})
+            FAIL() << "stream frame " << i << " came from track " << heard(i).track << " frame "
+                   << heard(i).frameInTrack;
+    }
+    EXPECT_EQ(heard(kTrackFrames), (FakeDiscDrive::Origin{0, 0})) << "silence after the end";
+    EXPECT_EQ(capture.framesConsumed(), 3u * kFramesPerSecond);
+}
+
+TEST_F(AudioEngineTest, StartsAndEndsBetweenSectorBoundaries)
+{
+    const DiscFrame start = trackRange(2).start + 1000;
+    engine.play({start, start + 4000});
+    clock.advance(200);
+
+    EXPECT_EQ(heard(0), (FakeDiscDrive::Origin{2, 1000}));
+    EXPECT_EQ(heard(3999), (FakeDiscDrive::Origin{2, 4999}));
+    EXPECT_EQ(heard(4000), (FakeDiscDrive::Origin{0, 0}));
+    // 4000 frames are 90.7 ms: the end is met at its frame, not at a millisecond.
+    EXPECT_EQ(endTimes, std::vector<std::int64_t>{90});
+}
+
+TEST_F(AudioEngineTest, TakesOverTheAnnouncedNextRangeWithoutAGap)
+{
+    DiscFrame positionAtEnd = 0;
+    onEnd = [&] {
+        if (ends.size() == 1) {
+            engine.play(trackRange(2), trackRange(3));
+            positionAtEnd = engine.position();
+        }
+    };
+    engine.play(trackRange(1), trackRange(2));
+    clock.advance(3000);
+
+    EXPECT_EQ(positionAtEnd, trackRange(2).start);
+    EXPECT_EQ(heard(kTrackFrames - 1), (FakeDiscDrive::Origin{1, kTrackFrames - 1}));
+    EXPECT_EQ(heard(kTrackFrames), (FakeDiscDrive::Origin{2, 0}));
+    EXPECT_EQ(engine.position(), trackRange(2).start + kFramesPerSecond);
+    clock.advance(1000);
+    EXPECT_EQ(endTimes, (std::vector<std::int64_t>{2000, 4000}));
+}
+
+TEST_F(AudioEngineTest, AStoppedOrReplacedPlayReportsNothing)
+{
+    struct Row {
+        const char* name;
+        std::function<void(AudioEngine&)> interrupt;
+        std::vector<std::int64_t> endTimes;
+    };
+    const Row rows[] = {
+        {"stopped 10 ms before the end", [](AudioEngine& e) { e.stop(); }, {}},
+        {"replaced by another play", [](AudioEngine& e) { e.play(trackRange(3)); }, {1990 + 2000}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ends.clear();
+        endTimes.clear();
+        const std::int64_t start = clock.nowMs();
+        engine.play(trackRange(1));
+        clock.advance(1990);
+        row.interrupt(engine);
+        clock.advance(5000);
+        std::vector<std::int64_t> relative;
+        for (auto t : endTimes)
+            relative.push_back(t - start);
+        EXPECT_EQ(relative, row.endTimes);
+    }
+}
+
+TEST_F(AudioEngineTest, AnEndReportInFlightIsDroppedByALaterStop)
+{
+    engine.play(trackRange(1));
+    clock.holdPosted(true);
+    clock.advance(2500);
+    ASSERT_EQ(clock.postedCount(), 1u) << "the end has been reported but not delivered";
+    engine.stop();
+    clock.holdPosted(false);
+    clock.runPosted();
+    EXPECT_TRUE(ends.empty());
+}
+
+TEST_F(AudioEngineTest, PauseHoldsThePositionAndPostponesTheEnd)
+{
+    engine.play(trackRange(1));
+    clock.advance(500);
+    engine.pause();
+    const DiscFrame pausedAt = engine.position();
+    clock.advance(1000);
+
+    EXPECT_EQ(pausedAt, trackRange(1).start + 22050);
+    EXPECT_EQ(engine.position(), pausedAt);
+    EXPECT_EQ(heard(22050 + 44099), (FakeDiscDrive::Origin{0, 0})) << "silence while paused";
+    engine.resume();
+    clock.advance(2000);
+    EXPECT_EQ(heard(22050 + 44100), (FakeDiscDrive::Origin{1, 22050})) << "goes on where it paused";
+    EXPECT_EQ(endTimes, std::vector<std::int64_t>{3000});
+}
+
+TEST_F(AudioEngineTest, APlayOfNothingEndsAtOnce)
+{
+    engine.play({trackRange(2).start, trackRange(2).start});
+    clock.runPosted();
+    EXPECT_EQ(ends, std::vector{AudioEngine::PlayEnd::reached});
+}
+
+TEST_F(AudioEngineTest, ADiscTakenOutFailsThePlayQuietly)
+{
+    engine.play(trackRange(1));
+    clock.advance(500);
+    drive->remove();
+    clock.advance(500);
+
+    EXPECT_EQ(ends, std::vector{AudioEngine::PlayEnd::failed});
+    EXPECT_FALSE(engine.isActive());
+    EXPECT_EQ(heard(44099), (FakeDiscDrive::Origin{0, 0}));
+}
+
+TEST_F(AudioEngineTest, ThePositionIsWhatTheOutputHasPlayed)
+{
+    engine.setOutputLatency(4410);
+    engine.play(trackRange(1));
+    clock.advance(1000);
+    EXPECT_EQ(engine.position(), trackRange(1).start + 44100 - 4410);
+    clock.advance(1150);
+    // The end counts once its last frame has been played, 100 ms after it left.
+    EXPECT_EQ(endTimes, std::vector<std::int64_t>{2100});
+}
+
+TEST_F(AudioEngineTest, ReadsAheadInChunksOfSectors)
+{
+    engine.play(trackRange(1));
+    clock.advance(2000);
+    // 150 sectors in chunks of 8.
+    EXPECT_EQ(drive->readRequests(), 19u);
+}
+
+class AudioEngineDataTrackTest : public AudioEngineTest {
+protected:
+    AudioEngineDataTrackTest() : AudioEngineTest({2}) {}
+};
+
+TEST_F(AudioEngineDataTrackTest, ADataTrackPlaysAsSilenceAndIsNotRead)
+{
+    engine.play(trackRange(2));
+    clock.advance(2500);
+    EXPECT_EQ(heard(100), (FakeDiscDrive::Origin{0, 0}));
+    EXPECT_EQ(drive->readRequests(), 0u);
+    EXPECT_EQ(endTimes, std::vector<std::int64_t>{2000});
+}
+
+} // namespace
