@@ -79,6 +79,10 @@ void AudioEngine::play(FrameRange newRange, std::optional<FrameRange> newNext)
             endStream = nextEndStream;
             endReported = false;
             nextEndHanded = false;
+            if (!inNext) {
+                // None of it has left yet: from here on the stream is the new range.
+                markers.push_back({streamIndex, range.start, false});
+            }
             inNext = false;
             for (auto& c : chunks)
                 c.startsNext = false;
