@@ -176,6 +176,63 @@ TEST(PlayerWindowStart, WithoutSettingsTheClientAreaIsTheGridsMinimumPlusAMargin
     EXPECT_TRUE(std::filesystem::exists(bed.directory() / "VORML._QZ"));
 }
 
+TEST(PlayerWindowLayout, TheButtonsBesideTheTitleSitCloseLeftSetupThenAboutRight)
+{
+    PlayerTestBed bed;
+    PlayerWindow& window = bed.open();
+    const auto left = [](IWindow* w) { return w->widget()->geometry().left(); };
+    const auto right = [](IWindow* w) { return w->widget()->geometry().right(); };
+
+    EXPECT_FALSE(window.style().contains(IFrameWindow::maximizeButton));
+    EXPECT_TRUE(window.style().contains(IFrameWindow::minimizedIcon | IFrameWindow::minimizeButton));
+    EXPECT_EQ(left(window.closeButton.get()), 0);
+    EXPECT_EQ(right(window.aboutButton.get()), window.size().width() - 1);
+    EXPECT_LT(right(window.setupButton.get()), left(window.aboutButton.get()));
+    EXPECT_EQ(window.aboutButton->widget()->parentWidget(), window.widget());
+    EXPECT_EQ(window.closeButton->widget()->geometry().top(), 0);
+}
+
+TEST(PlayerWindowLayout, PlayPauseAndEjectReleaseEachOtherAndStopNeverLatches)
+{
+    PlayerTestBed bed;
+    PlayerWindow& window = bed.open();
+    IAnimatedButton* play = window.playButton.get();
+    IAnimatedButton* pause = window.pauseButton.get();
+    IAnimatedButton* eject = window.ejectButton.get();
+    struct Row {
+        const char* name;
+        IAnimatedButton* first;
+        IAnimatedButton* second;
+        bool playLatched, pauseLatched, ejectLatched, secondLatched;
+    };
+    const Row rows[] = {
+        {"play after pause", pause, play, true, false, false, true},
+        {"pause after play", play, pause, false, true, false, true},
+        {"eject after play", play, eject, false, false, true, true},
+        {"stop after play", play, window.stopButton.get(), true, false, false, false},
+        {"scan forward after play", play, window.scanForwardButton.get(), true, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (IAnimatedButton* button : {play, pause, eject, window.scanForwardButton.get()})
+            button->unlatch();
+        window.scanBackwardButton->latch();
+
+        row.first->latch();
+        row.second->latch();
+
+        EXPECT_EQ(play->isLatched(), row.playLatched);
+        EXPECT_EQ(pause->isLatched(), row.pauseLatched);
+        EXPECT_EQ(eject->isLatched(), row.ejectLatched);
+        EXPECT_EQ(row.second->isLatched(), row.secondLatched);
+        EXPECT_TRUE(window.scanBackwardButton->isLatched()) << "the scan buttons are not in the rule";
+    }
+    EXPECT_EQ(window.scanForwardButton->animationRate(), 300u);
+    EXPECT_EQ(window.scanBackwardButton->frameCount(), 6u);
+    EXPECT_EQ(play->frameCount(), 5u);
+    EXPECT_EQ(play->animationRate(), 1000u);
+}
+
 TEST(PlayerWindowControls, DisablingSwitchesExactlyTheTenPlayerControls)
 {
     PlayerTestBed bed;
