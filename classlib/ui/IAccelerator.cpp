@@ -56,7 +56,8 @@ bool matches(const IAcceleratorEntry& entry, const QKeyEvent& key)
     if (entry.kind == IAcceleratorEntry::Kind::virtualKey) {
         // The Enter of the keypad is the same key as Return.
         const int pressed = key.key() == Qt::Key_Enter ? Qt::Key_Return : key.key();
-        return pressed == qtKeyFor(entry.key) && ctrl == entry.ctrl && alt == entry.alt && shift == entry.shift;
+        return pressed == qtKeyFor(entry.key) && ctrl == entry.ctrl && alt == entry.alt &&
+               shift == entry.shift;
     }
     // Shift is already part of the character typed; Ctrl and Alt must match.
     const QList<uint> typed = key.text().toUcs4();
@@ -76,7 +77,8 @@ protected:
     {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
-        auto* frame = dynamic_cast<IFrameWindow*>(IWindow::windowFor(static_cast<QWidget*>(watched)->window()));
+        auto* frame =
+            dynamic_cast<IFrameWindow*>(IWindow::windowFor(static_cast<QWidget*>(watched)->window()));
         if (frame == nullptr || !frame->isValid())
             return false;
         const std::vector<IAcceleratorEntry>* table = frame->acceleratorTable();
@@ -86,12 +88,15 @@ protected:
         for (const IAcceleratorEntry& entry : *table) {
             if (!matches(entry, key))
                 continue;
+            // Taken: the key goes to no widget, nor on to the parents.
+            event->accept();
             try {
                 frame->sendEvent(IEventType::command, entry.command, 0UL);
             } catch (const std::exception& error) {
                 IApplication::reportException(error);
             } catch (...) {
-                IApplication::reportException(IException("An exception of unknown type left a command handler"));
+                IApplication::reportException(
+                    IException("An exception of unknown type left a command handler"));
             }
             return true;
         }

@@ -8,7 +8,8 @@ ICanvas::ICanvas(unsigned long id, IWindow* parent, IWindow* owner, const IRecta
     applyInitial(initial);
 }
 
-ICanvas::ICanvas(QWidget* widget, unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial)
+ICanvas::ICanvas(QWidget* widget, unsigned long id, IWindow* parent, IWindow* owner,
+                 const IRectangle& initial)
 {
     initialize(widget, id, parent, owner);
     applyInitial(initial);
@@ -64,8 +65,8 @@ std::vector<IWindow*> ICanvas::childWindows() const
 
 void ICanvas::placeChild(IWindow* child, int x, int y, int width, int height)
 {
-    if (child != nullptr && child->widget() != nullptr)
-        child->widget()->setGeometry(x, y, std::max(0, width), std::max(0, height));
+    if (child != nullptr)
+        child->placeWidget(x, y, width, height);
 }
 
 void ICanvas::childAdded(IWindow*)

@@ -29,7 +29,14 @@ QString resolveFamily(const QString& face)
             if (QFontDatabase::hasFamily(QLatin1String(substitute)))
                 return QLatin1String(substitute);
         }
-        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (QFontDatabase::isFixedPitch(fixed.family()))
+            return fixed.family();
+        for (const QString& family : QFontDatabase::families()) {
+            if (QFontDatabase::isFixedPitch(family))
+                return family;
+        }
+        return fixed.family();
     }
     return face;
 }

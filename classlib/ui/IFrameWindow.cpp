@@ -195,7 +195,7 @@ void IFrameWindow::layoutFrame()
         if (!w || !(*w)->isValid() || extension.side != Location::leftOfTitleBar)
             continue;
         const int extensionWidth = (*w)->minimumSize().width();
-        (*w)->widget()->setGeometry(left, 0, extensionWidth, rowHeight);
+        (*w)->placeWidget(left, 0, extensionWidth, rowHeight);
         left += extensionWidth;
         if (extension.separator == SeparatorStyle::thinLine) {
             separatorsX.push_back(left);
@@ -210,7 +210,7 @@ void IFrameWindow::layoutFrame()
             continue;
         const int extensionWidth = (*w)->minimumSize().width();
         right -= extensionWidth;
-        (*w)->widget()->setGeometry(right, 0, extensionWidth, rowHeight);
+        (*w)->placeWidget(right, 0, extensionWidth, rowHeight);
         if (extension.separator == SeparatorStyle::thinLine) {
             right -= kSeparatorWidth;
             separatorsX.push_back(right);
@@ -220,8 +220,8 @@ void IFrameWindow::layoutFrame()
     titleRight = std::max(left, right);
 
     // 3. The client fills the rest.
-    if (IWindow* c = client(); c != nullptr && c->widget() != nullptr)
-        c->widget()->setGeometry(0, rowHeight, width, std::max(0, frame->height() - rowHeight));
+    if (IWindow* c = client())
+        c->placeWidget(0, rowHeight, width, frame->height() - rowHeight);
     frame->update();
 }
 
@@ -323,7 +323,16 @@ IFrameWindow& IFrameWindow::dismiss(unsigned long result)
 
 IFrameWindow& IFrameWindow::close()
 {
-    postEvent(IEventType::systemCommand, ISystemCommand::close);
+    if (isValid())
+        postEvent(IEventType::systemCommand, ISystemCommand::close);
+    return *this;
+}
+
+IFrameWindow& IFrameWindow::setText(const IString& text)
+{
+    IWindow::setText(text);
+    if (widget() != nullptr)
+        widget()->update();
     return *this;
 }
 
@@ -390,6 +399,7 @@ IFrameWindow& IFrameWindow::moveSizeTo(const IRectangle& rect)
     if (!frameStyle.contains(sizingBorder))
         widget()->setFixedSize(rect.width(), rect.height());
     widget()->setGeometry(rect.left(), screenHeight() - rect.top(), rect.width(), rect.height());
+    layoutFrame();
     return *this;
 }
 
@@ -401,12 +411,14 @@ IFrameWindow& IFrameWindow::sizeTo(const ISize& size)
     if (!frameStyle.contains(sizingBorder))
         widget()->setFixedSize(size.width(), size.height());
     widget()->resize(size.width(), size.height());
+    layoutFrame();
     return *this;
 }
 
 IRectangle IFrameWindow::frameRectFor(const IRectangle& clientRect) const
 {
-    return {clientRect.left(), clientRect.bottom(), clientRect.right(), clientRect.top() + extensionRowHeight()};
+    return {clientRect.left(), clientRect.bottom(), clientRect.right(),
+            clientRect.top() + extensionRowHeight()};
 }
 
 IFrameWindow& IFrameWindow::moveSizeToClient(const IRectangle& clientRect)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "IResourceLibrary.h"
 #include "IFrameStyle.h"
 #include "IRectangle.h"
 #include "IResourceId.h"
+#include "IResourceLibrary.h"
 #include "IWindow.h"
 
 #include <cstdint>
@@ -57,6 +57,9 @@ public:
 
     Style style() const { return frameStyle; }
 
+    // The title: the window system's title bar and the title-bar row.
+    IFrameWindow& setText(const IString& text) override;
+
     IFrameWindow& setClient(IWindow* client);
     IWindow* client() const;
 
@@ -76,7 +79,8 @@ public:
     // Hides the frame and ends its modal run with the result.
     IFrameWindow& dismiss(unsigned long result);
     // Queues a close request: when it is handled a modal frame is dismissed
-    // with result 2, and the frame's windows are destroyed.
+    // with result 2, and the frame's windows are destroyed. Does nothing for
+    // a frame that is already closing or gone.
     IFrameWindow& close();
 
     bool isMinimized() const;

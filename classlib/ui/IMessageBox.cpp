@@ -16,7 +16,8 @@ IMessageBox::Response presentWithQt(const IMessageBox::Request& request)
                                                      ? QMessageBox::Retry | QMessageBox::Cancel
                                                      : QMessageBox::Ok;
     QMessageBox box(request.icon == IMessageBox::Icon::error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QString::fromStdString(request.title), QString::fromStdString(request.text), buttons, parent);
+                    QString::fromStdString(request.title), QString::fromStdString(request.text), buttons,
+                    parent);
     switch (box.exec()) {
     case QMessageBox::Retry:
         return IMessageBox::Response::retry;
@@ -24,7 +25,7 @@ IMessageBox::Response presentWithQt(const IMessageBox::Request& request)
         return IMessageBox::Response::cancel;
     default:
         return request.buttons == IMessageBox::Buttons::retryCancel ? IMessageBox::Response::cancel
-                                                                     : IMessageBox::Response::ok;
+                                                                    : IMessageBox::Response::ok;
     }
 }
 

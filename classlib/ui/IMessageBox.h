@@ -19,7 +19,10 @@ public:
         noIcon = 0x00,
         errorIcon = 0x10,
     };
-    friend constexpr Style operator|(Style a, Style b) { return static_cast<Style>(unsigned(a) | unsigned(b)); }
+    friend constexpr Style operator|(Style a, Style b)
+    {
+        return static_cast<Style>(unsigned(a) | unsigned(b));
+    }
 
     enum class Response { ok, retry, cancel };
     enum class Buttons { ok, retryCancel };

@@ -11,8 +11,8 @@ public:
 
     explicit IMouseClickEvent(const IEvent& event) : IEvent(event) {}
     IMouseClickEvent(MouseButton button, MouseAction action, IWindow* window = nullptr)
-        : IEvent(IEventType::mouseClick, static_cast<unsigned long>(button), static_cast<unsigned long>(action),
-                 window)
+        : IEvent(IEventType::mouseClick, static_cast<unsigned long>(button),
+                 static_cast<unsigned long>(action), window)
     {
     }
 

@@ -16,7 +16,8 @@ std::string cellText(unsigned long column, unsigned long row)
 
 } // namespace
 
-IMultiCellCanvas::IMultiCellCanvas(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial)
+IMultiCellCanvas::IMultiCellCanvas(unsigned long id, IWindow* parent, IWindow* owner,
+                                   const IRectangle& initial)
     : ICanvas(id, parent, owner, initial)
 {
 }
@@ -29,19 +30,20 @@ IMultiCellCanvas& IMultiCellCanvas::addToCell(IWindow* window, unsigned long col
         throw IInvalidParameter("No window given for " + where);
     if (column == 0 || row == 0 || columnCount == 0 || rowCount == 0)
         throw IInvalidParameter("Columns and rows count from 1; window " + std::to_string(window->id()) +
-                                " cannot go to " + where + " spanning " + std::to_string(columnCount) + " x " +
-                                std::to_string(rowCount));
+                                " cannot go to " + where + " spanning " + std::to_string(columnCount) +
+                                " x " + std::to_string(rowCount));
     if (window->widget() == nullptr || widget() == nullptr || window->widget()->parentWidget() != widget())
         throw IInvalidParameter("Window " + std::to_string(window->id()) + " is not a child of canvas " +
                                 std::to_string(id()));
     const Cell wanted{window, window->lifeLink(), column - 1, row - 1, columnCount, rowCount};
     for (const Cell& cell : cells) {
         if (cell.window == window)
-            throw IInvalidRequest("Window " + std::to_string(window->id()) + " is already in the grid of canvas " +
-                                  std::to_string(id()));
-        const bool columnsMeet =
-            wanted.column < cell.column + cell.columnCount && cell.column < wanted.column + wanted.columnCount;
-        const bool rowsMeet = wanted.row < cell.row + cell.rowCount && cell.row < wanted.row + wanted.rowCount;
+            throw IInvalidRequest("Window " + std::to_string(window->id()) +
+                                  " is already in the grid of canvas " + std::to_string(id()));
+        const bool columnsMeet = wanted.column < cell.column + cell.columnCount &&
+                                 cell.column < wanted.column + wanted.columnCount;
+        const bool rowsMeet =
+            wanted.row < cell.row + cell.rowCount && cell.row < wanted.row + wanted.rowCount;
         if (columnsMeet && rowsMeet)
             throw IInvalidRequest("Window " + std::to_string(window->id()) + " cannot go to " + where +
                                   ": window " + std::to_string(cell.window->id()) + " occupies cells there");

@@ -13,7 +13,8 @@ class IMultiCellCanvas : public ICanvas {
 public:
     enum class Sizing { fixed, expandable };
 
-    IMultiCellCanvas(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial = IRectangle());
+    IMultiCellCanvas(unsigned long id, IWindow* parent, IWindow* owner,
+                     const IRectangle& initial = IRectangle());
 
     // IInvalidParameter for a column or row 0, a count 0, no window, or a
     // window that is not a child of this canvas; IInvalidRequest when one of

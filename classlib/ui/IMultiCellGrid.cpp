@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-std::vector<int> IMultiCellGrid::minimumSizes(const std::vector<Track>& tracks, const std::vector<Span>& spans)
+std::vector<int> IMultiCellGrid::minimumSizes(const std::vector<Track>& tracks,
+                                              const std::vector<Span>& spans)
 {
     // 1. Own sizes.
     std::vector<int> sizes(tracks.size(), 0);
@@ -43,7 +44,8 @@ std::vector<int> IMultiCellGrid::distribute(const std::vector<int>& minimum, con
                                             int available)
 {
     std::vector<int> sizes = minimum;
-    const long long extra = static_cast<long long>(available) - std::accumulate(minimum.begin(), minimum.end(), 0LL);
+    const long long extra =
+        static_cast<long long>(available) - std::accumulate(minimum.begin(), minimum.end(), 0LL);
     std::vector<std::size_t> growing;
     long long weightSum = 0;
     for (std::size_t i = 0; i < sizes.size() && i < tracks.size(); ++i) {

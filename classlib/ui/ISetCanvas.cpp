@@ -91,7 +91,7 @@ Plan makePlan(const std::vector<ISize>& minimums, unsigned long deckCount, ISetC
         int length = 0;
         for (std::size_t place = 0; place < deck.size(); ++place) {
             length += pack == ISetCanvas::PackType::tight ? alongMain(minimums[deck[place]], horizontal)
-                                                           : plan.slotSizes[place];
+                                                          : plan.slotSizes[place];
         }
         length += mainGap * static_cast<int>(deck.size() - 1);
         plan.mainLength = std::max(plan.mainLength, length);
@@ -197,16 +197,16 @@ ISize ISetCanvas::calcMinimumSize() const
     std::vector<ISize> minimums;
     for (IWindow* child : childWindows())
         minimums.push_back(child->minimumSize());
-    const Plan plan = makePlan(minimums, decks, pack, horizontal, alongMain(gap, horizontal),
-                               alongCross(gap, horizontal));
+    const Plan plan =
+        makePlan(minimums, decks, pack, horizontal, alongMain(gap, horizontal), alongCross(gap, horizontal));
     const ISize edge = margin();
     const auto insets = frameInsets();
     const int contentWidth = horizontal ? plan.mainLength : plan.crossLength;
     const int contentHeight = horizontal ? plan.crossLength : plan.mainLength;
-    const int textWidth = widget() != nullptr && !text().empty()
-                              ? widget()->fontMetrics().horizontalAdvance(QString::fromStdString(text())) +
-                                    2 * gap.width()
-                              : 0;
+    const int textWidth =
+        widget() != nullptr && !text().empty()
+            ? widget()->fontMetrics().horizontalAdvance(QString::fromStdString(text())) + 2 * gap.width()
+            : 0;
     return {std::max(contentWidth + 2 * edge.width(), textWidth) + insets[0] + insets[2],
             contentHeight + 2 * edge.height() + insets[1] + insets[3]};
 }

@@ -3,7 +3,8 @@
 #include "IResourceLibrary.h"
 #include "IWindow.h"
 
-ITitle::ITitle(IWindow* frame, const IResourceId& objectTitle, unsigned long viewTitleId, unsigned long viewNumber)
+ITitle::ITitle(IWindow* frame, const IResourceId& objectTitle, unsigned long viewTitleId,
+               unsigned long viewNumber)
 {
     if (frame != nullptr)
         frameLink = frame->lifeLink();

@@ -202,8 +202,16 @@ ISize IWindow::calcMinimumSize() const
 
 void IWindow::minimumSizeChanged()
 {
-    if (IWindow* p = parent())
+    IWindow* p = parent();
+    if (p != nullptr)
         p->childMinimumSizeChanged(this);
+    // A window placed elsewhere than in its parent (a title-bar extension
+    // moved to the frame) also tells the window that now holds it.
+    if (qtWidget != nullptr && qtWidget->parentWidget() != nullptr) {
+        IWindow* holder = windowFor(qtWidget->parentWidget());
+        if (holder != nullptr && holder != p)
+            holder->childMinimumSizeChanged(this);
+    }
 }
 
 void IWindow::childMinimumSizeChanged(IWindow*) {}
@@ -249,7 +257,8 @@ IColor IWindow::foregroundColor() const
 {
     if (foreground)
         return *foreground;
-    const QColor c = qtWidget != nullptr ? qtWidget->palette().color(QPalette::WindowText) : QColor(Qt::black);
+    const QColor c =
+        qtWidget != nullptr ? qtWidget->palette().color(QPalette::WindowText) : QColor(Qt::black);
     return IColor(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
                   static_cast<std::uint8_t>(c.blue()));
 }
@@ -289,9 +298,22 @@ ISize IWindow::size() const
 
 IWindow& IWindow::sizeTo(const ISize& size)
 {
-    if (qtWidget != nullptr)
+    if (qtWidget != nullptr) {
         qtWidget->resize(size.width(), size.height());
+        widgetResized();
+    }
     return *this;
+}
+
+void IWindow::placeWidget(int x, int y, int width, int height)
+{
+    if (qtWidget == nullptr)
+        return;
+    const QRect wanted(x, y, std::max(0, width), std::max(0, height));
+    if (qtWidget->geometry() == wanted)
+        return;
+    qtWidget->setGeometry(wanted);
+    widgetResized();
 }
 
 void IWindow::postEvent(EventType type, IEventParameter1 parameter1, IEventParameter2 parameter2)

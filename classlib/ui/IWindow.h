@@ -91,6 +91,9 @@ public:
     // The Qt parent for the widgets of child windows created with `parent`
     // (none for the desktop and for no parent).
     static QWidget* parentWidgetFor(const IWindow* parent);
+    // Sets the widget's place inside its Qt parent and lays the window out for
+    // it at once (a hidden widget gets its resize event only when shown).
+    void placeWidget(int x, int y, int width, int height);
     // Expires when this object is deleted.
     std::weak_ptr<IWindow*> lifeLink() const { return link; }
 
