@@ -2,7 +2,8 @@
 
 #include <utility>
 
-AnimatedButtonWidget::AnimatedButtonWidget(QWidget* parent) : CustomButtonWidget(parent), timer(new QTimer(this))
+AnimatedButtonWidget::AnimatedButtonWidget(QWidget* parent)
+    : CustomButtonWidget(parent), timer(new QTimer(this))
 {
     timer->setObjectName(QStringLiteral("animationTimer"));
     timer->setInterval(kDefaultRateMs);

@@ -30,7 +30,8 @@ QSize ButtonFaceWidget::sizeHint() const
     if (showsPicture())
         content = facePicture.deviceIndependentSize().toSize();
     else
-        content = fontMetrics().size(Qt::TextShowMnemonic, text()) + QSize(2 * fontMetrics().averageCharWidth(), 0);
+        content =
+            fontMetrics().size(Qt::TextShowMnemonic, text()) + QSize(2 * fontMetrics().averageCharWidth(), 0);
     return content + QSize(2 * kFaceMargin, 2 * kFaceMargin);
 }
 
@@ -51,7 +52,8 @@ void ButtonFaceWidget::paintEvent(QPaintEvent*)
     style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
 
     // A pressed face shifts its content by one pixel, as a real key would.
-    const QRect face = rect().adjusted(kFaceMargin, kFaceMargin, -kFaceMargin, -kFaceMargin)
+    const QRect face = rect()
+                           .adjusted(kFaceMargin, kFaceMargin, -kFaceMargin, -kFaceMargin)
                            .translated(sunken ? 1 : 0, sunken ? 1 : 0);
     if (showsPicture()) {
         QSize size = facePicture.deviceIndependentSize().toSize();

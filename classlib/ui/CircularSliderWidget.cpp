@@ -133,7 +133,8 @@ QSize CircularSliderWidget::minimumSizeHint() const
     const QFontMetrics metrics = fontMetrics();
     const int numberWidth = std::max(metrics.horizontalAdvance(QString::number(lower)),
                                      metrics.horizontalAdvance(QString::number(upper)));
-    const int width = std::max({metrics.horizontalAdvance(labelText), 2 * kButtonSize + numberWidth + 4, kMinimumDial});
+    const int width =
+        std::max({metrics.horizontalAdvance(labelText), 2 * kButtonSize + numberWidth + 4, kMinimumDial});
     return {width, metrics.height() + kMinimumDial + bottomRowHeight()};
 }
 
@@ -168,7 +169,8 @@ void CircularSliderWidget::paintEvent(QPaintEvent*)
         const double inner = radius + kTickGap;
         for (long mark = lower; mark <= upper; mark += static_cast<long>(ticksApart)) {
             const double angle = DialGeometry::angleForValue(mark, lower, upper);
-            painter.drawLine(pointOnCircle(centre, inner, angle), pointOnCircle(centre, inner + kTickLength, angle));
+            painter.drawLine(pointOnCircle(centre, inner, angle),
+                             pointOnCircle(centre, inner + kTickLength, angle));
             if (upper - mark < static_cast<long>(ticksApart))
                 break; // the next mark would lie beyond the range (and might overflow)
         }
@@ -186,7 +188,8 @@ void CircularSliderWidget::paintEvent(QPaintEvent*)
 
     // 4. The value between the two buttons.
     painter.setPen(colours.color(QPalette::WindowText));
-    const QRect numberRow(kButtonSize, height() - bottomRowHeight(), width() - 2 * kButtonSize, bottomRowHeight());
+    const QRect numberRow(kButtonSize, height() - bottomRowHeight(), width() - 2 * kButtonSize,
+                          bottomRowHeight());
     painter.drawText(numberRow, Qt::AlignCenter, QString::number(current));
 }
 

@@ -19,14 +19,15 @@ std::vector<unsigned long> idRange(unsigned long first, unsigned long last)
 
 } // namespace
 
-IAnimatedButton::IAnimatedButton(unsigned long id, IWindow* parent, IWindow* owner, const Style& style)
+IAnimatedButton::IAnimatedButton(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial,
+                                 const Style& style)
     : buttonStyle(style)
 {
     auto* button = new AnimatedButtonWidget(parentWidgetFor(parent));
     button->setLatchStyle({style.contains(latchable), style.contains(autoLatch)});
     button->setAnimateWhenLatched(style.contains(animateWhenLatched));
     button->setAnimationRate(static_cast<int>(kDefaultAnimationRateMs));
-    initializeControl(button, id, parent, owner);
+    initializeControl(button, id, parent, owner, initial);
     QObject::connect(button, &CustomButtonWidget::activated, button, [this] { raiseCommand(); });
 }
 

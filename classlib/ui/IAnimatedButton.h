@@ -10,7 +10,8 @@
 // Latching, by style: a click of mouse button 1 unlatches a latched latchable
 // button and latches an unlatched button that is latchable or latches on
 // click (autoLatch); other buttons keep their state. The latch changes before
-// the button's command reaches its owner. A program latch works only on
+// the button's command reaches its owner; the space bar on a button that has
+// the focus counts as a click. A program latch works only on
 // latchable or autoLatch buttons. When an autoLatch button becomes latched,
 // every other autoLatch button in its group of siblings is unlatched.
 //
@@ -38,7 +39,8 @@ public:
     };
     static constexpr unsigned long kDefaultAnimationRateMs = 1000;
 
-    IAnimatedButton(unsigned long id, IWindow* parent, IWindow* owner, const Style& style = classDefaultStyle);
+    IAnimatedButton(unsigned long id, IWindow* parent, IWindow* owner,
+                    const IRectangle& initial = IRectangle(), const Style& style = classDefaultStyle);
 
     // IAccessError naming the bitmap when one of the set is missing or unreadable.
     IAnimatedButton& setBitmaps(AnimatedBitmaps set);

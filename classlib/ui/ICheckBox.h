@@ -5,5 +5,5 @@
 // A check box with its text beside it.
 class ICheckBox : public ISettingButton {
 public:
-    ICheckBox(unsigned long id, IWindow* parent, IWindow* owner);
+    ICheckBox(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial = IRectangle());
 };

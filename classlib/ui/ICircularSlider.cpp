@@ -5,10 +5,10 @@
 
 #include <string>
 
-ICircularSlider::ICircularSlider(unsigned long id, IWindow* parent, IWindow* owner)
+ICircularSlider::ICircularSlider(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial)
 {
     auto* knob = new CircularSliderWidget(parentWidgetFor(parent));
-    initializeControl(knob, id, parent, owner);
+    initializeControl(knob, id, parent, owner, initial);
     QObject::connect(knob, &CircularSliderWidget::armTracking, knob, [this](long newValue) {
         IEvent event(IEventType::sliderArmTracking, this->id(), newValue, this);
         dispatchSafely(event);
@@ -49,7 +49,8 @@ ICircularSlider& ICircularSlider::setArmRange(const IRange& range)
 {
     if (range.upperBound() < range.lowerBound())
         throw IInvalidParameter("Circular slider " + std::to_string(id()) + " cannot take the range " +
-                                std::to_string(range.lowerBound()) + " to " + std::to_string(range.upperBound()));
+                                std::to_string(range.lowerBound()) + " to " +
+                                std::to_string(range.upperBound()));
     if (auto* knob = static_cast<CircularSliderWidget*>(widget())) {
         knob->setRange(range.lowerBound(), range.upperBound());
         minimumSizeChanged();

@@ -15,7 +15,8 @@
 // nothing.
 class ICircularSlider : public IControl {
 public:
-    ICircularSlider(unsigned long id, IWindow* parent, IWindow* owner);
+    ICircularSlider(unsigned long id, IWindow* parent, IWindow* owner,
+                    const IRectangle& initial = IRectangle());
 
     // The step of the buttons and keys, in value units.
     ICircularSlider& setRotationIncrement(unsigned long increment);

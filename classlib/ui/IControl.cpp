@@ -4,10 +4,16 @@
 
 #include <QWidget>
 
-void IControl::initializeControl(QWidget* control, unsigned long id, IWindow* parent, IWindow* owner)
+void IControl::initializeControl(QWidget* control, unsigned long id, IWindow* parent, IWindow* owner,
+                                 const IRectangle& initial)
 {
     initialize(control, id, parent, owner);
     control->setFocusPolicy(Qt::ClickFocus);
+    if (!initial.isEmpty()) {
+        const QWidget* parentWidget = control->parentWidget();
+        const int parentHeight = parentWidget != nullptr ? parentWidget->height() : initial.top();
+        placeWidget(initial.left(), parentHeight - initial.top(), initial.width(), initial.height());
+    }
 }
 
 IControl& IControl::enableTabStop(bool on)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IRectangle.h"
 #include "IWindow.h"
 
 // A window that the user works with: a button, a check box, an entry field,
@@ -20,6 +21,9 @@ public:
 
 protected:
     IControl() = default;
-    // IWindow::initialize, then the control's starting focus behaviour.
-    void initializeControl(QWidget* widget, unsigned long id, IWindow* parent, IWindow* owner);
+    // IWindow::initialize, then the control's starting focus behaviour and,
+    // unless it is empty, its initial rectangle (from the parent's lower-left
+    // corner; canvases place their children themselves).
+    void initializeControl(QWidget* widget, unsigned long id, IWindow* parent, IWindow* owner,
+                           const IRectangle& initial);
 };

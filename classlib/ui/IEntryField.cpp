@@ -12,9 +12,9 @@ namespace {
 constexpr unsigned long kMostQtCharacters = static_cast<unsigned long>(std::numeric_limits<int>::max());
 }
 
-IEntryField::IEntryField(unsigned long id, IWindow* parent, IWindow* owner)
+IEntryField::IEntryField(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial)
 {
-    initializeControl(new QLineEdit(parentWidgetFor(parent)), id, parent, owner);
+    initializeControl(new QLineEdit(parentWidgetFor(parent)), id, parent, owner, initial);
 }
 
 IEntryField& IEntryField::setLimit(unsigned long characters)
@@ -48,7 +48,8 @@ IEntryField& IEntryField::selectRange(const IRange& range)
 {
     if (range.lowerBound() < 0 || range.upperBound() < range.lowerBound())
         throw IInvalidParameter("Entry field " + std::to_string(id()) + " cannot select the range " +
-                                std::to_string(range.lowerBound()) + " to " + std::to_string(range.upperBound()));
+                                std::to_string(range.lowerBound()) + " to " +
+                                std::to_string(range.upperBound()));
     auto* field = static_cast<QLineEdit*>(widget());
     if (field == nullptr)
         return *this;

@@ -6,7 +6,7 @@
 // A single-line text field.
 class IEntryField : public IControl {
 public:
-    IEntryField(unsigned long id, IWindow* parent, IWindow* owner);
+    IEntryField(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial = IRectangle());
 
     // The most characters the field accepts; a longer text is cut to it.
     IEntryField& setLimit(unsigned long characters);

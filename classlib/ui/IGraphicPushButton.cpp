@@ -4,14 +4,15 @@
 #include "ButtonFaceWidget.h"
 #include "IApplication.h"
 
-IGraphicPushButton::IGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, unsigned long bitmapId)
+IGraphicPushButton::IGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner,
+                                       unsigned long bitmapId, const IRectangle& initial)
 {
     // Load first: a missing bitmap leaves no half-made window behind.
     const QPixmap picture = loadBitmap(IApplication::current().userResourceLibrary(), bitmapId);
     auto* face = new ButtonFaceWidget(parentWidgetFor(parent));
     face->setPicture(picture);
     face->setPictureShown(false);
-    initializeButton(face, id, parent, owner);
+    initializeButton(face, id, parent, owner, initial);
 }
 
 IGraphicPushButton& IGraphicPushButton::enableButtonGraphic(bool on)

@@ -6,7 +6,8 @@
 class IGraphicPushButton : public IPushButton {
 public:
     // IAccessError when the program's resources hold no usable bitmap `bitmapId`.
-    IGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, unsigned long bitmapId);
+    IGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, unsigned long bitmapId,
+                       const IRectangle& initial = IRectangle());
 
     // Whether the button draws the bitmap on its face; until then the face
     // shows the button's text.

@@ -19,18 +19,20 @@ int toQt(long value)
 
 } // namespace
 
-INumericSpinButton::INumericSpinButton(unsigned long id, IWindow* parent, IWindow* owner)
+INumericSpinButton::INumericSpinButton(unsigned long id, IWindow* parent, IWindow* owner,
+                                       const IRectangle& initial)
 {
     auto* spin = new QSpinBox(parentWidgetFor(parent));
     spin->setAlignment(Qt::AlignRight);
-    initializeControl(spin, id, parent, owner);
+    initializeControl(spin, id, parent, owner, initial);
 }
 
 INumericSpinButton& INumericSpinButton::setRange(const IRange& range)
 {
     if (range.upperBound() < range.lowerBound())
         throw IInvalidParameter("Spin button " + std::to_string(id()) + " cannot take the range " +
-                                std::to_string(range.lowerBound()) + " to " + std::to_string(range.upperBound()));
+                                std::to_string(range.lowerBound()) + " to " +
+                                std::to_string(range.upperBound()));
     if (auto* spin = static_cast<QSpinBox*>(widget()))
         spin->setRange(toQt(range.lowerBound()), toQt(range.upperBound()));
     return *this;

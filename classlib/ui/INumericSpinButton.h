@@ -6,7 +6,8 @@
 // A number field with up and down arrows over a range of whole numbers.
 class INumericSpinButton : public IControl {
 public:
-    INumericSpinButton(unsigned long id, IWindow* parent, IWindow* owner);
+    INumericSpinButton(unsigned long id, IWindow* parent, IWindow* owner,
+                       const IRectangle& initial = IRectangle());
 
     // The value is put back inside the new range. IInvalidParameter when the
     // bounds are reversed.

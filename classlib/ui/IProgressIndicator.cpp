@@ -13,9 +13,9 @@ constexpr unsigned long kMostPixels = static_cast<unsigned long>(std::numeric_li
 } // namespace
 
 void IProgressIndicator::initializeIndicator(SliderWidget* slider, unsigned long id, IWindow* parent,
-                                             IWindow* owner)
+                                             IWindow* owner, const IRectangle& initial)
 {
-    initializeControl(slider, id, parent, owner);
+    initializeControl(slider, id, parent, owner, initial);
     QObject::connect(slider, &SliderWidget::armTracking, slider, [this](std::size_t tick) {
         IEvent event(IEventType::sliderArmTracking, this->id(), static_cast<unsigned long>(tick), this);
         dispatchSafely(event);
@@ -40,14 +40,16 @@ void IProgressIndicator::checkTick(unsigned long tick, const char* operation) co
 {
     const unsigned long count = numberOfTicks(Scale::scale2);
     if (tick >= count)
-        throw IInvalidParameter(std::string(operation) + ": slider " + std::to_string(id()) + " has no tick " +
-                                std::to_string(tick) + " (it has " + std::to_string(count) + ")");
+        throw IInvalidParameter(std::string(operation) + ": slider " + std::to_string(id()) +
+                                " has no tick " + std::to_string(tick) + " (it has " + std::to_string(count) +
+                                ")");
 }
 
 IProgressIndicator& IProgressIndicator::setTicks(Scale scale, unsigned long count, unsigned long spacing)
 {
     if (scale != Scale::scale2)
-        throw IInvalidParameter("Slider " + std::to_string(id()) + " carries ticks on its primary scale only");
+        throw IInvalidParameter("Slider " + std::to_string(id()) +
+                                " carries ticks on its primary scale only");
     if (SliderWidget* s = slider()) {
         s->setTicks(count, static_cast<int>(std::min(spacing, kMostPixels)));
         minimumSizeChanged();

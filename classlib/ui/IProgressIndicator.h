@@ -39,7 +39,8 @@ public:
 protected:
     IProgressIndicator() = default;
     // Initializes the control over the slider widget and reports the user's moves.
-    void initializeIndicator(SliderWidget* slider, unsigned long id, IWindow* parent, IWindow* owner);
+    void initializeIndicator(SliderWidget* slider, unsigned long id, IWindow* parent, IWindow* owner,
+                             const IRectangle& initial);
 
 private:
     SliderWidget* slider() const;

@@ -7,14 +7,17 @@
 namespace {
 
 constexpr const char* kDefaultButtonProperty = "kestruneDefaultButton";
+constexpr const char* kFilterName = "kestruneDefaultButtonFilter";
 
 // Presses the frame's default button when an Enter key press that no window
 // inside the frame took reaches the frame's own widget. It lives as long as
 // the button and installs itself on the frame.
 class DefaultButtonFilter : public QObject {
 public:
-    explicit DefaultButtonFilter(QAbstractButton* button) : QObject(button), button(button), frame(button->window())
+    explicit DefaultButtonFilter(QAbstractButton* button)
+        : QObject(button), button(button), frame(button->window())
     {
+        setObjectName(QLatin1String(kFilterName));
         frame->installEventFilter(this);
     }
     ~DefaultButtonFilter() override
@@ -46,14 +49,15 @@ private:
 
 } // namespace
 
-IPushButton::IPushButton(unsigned long id, IWindow* parent, IWindow* owner)
+IPushButton::IPushButton(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial)
 {
-    initializeButton(new QPushButton(parentWidgetFor(parent)), id, parent, owner);
+    initializeButton(new QPushButton(parentWidgetFor(parent)), id, parent, owner, initial);
 }
 
-void IPushButton::initializeButton(QAbstractButton* button, unsigned long id, IWindow* parent, IWindow* owner)
+void IPushButton::initializeButton(QAbstractButton* button, unsigned long id, IWindow* parent, IWindow* owner,
+                                   const IRectangle& initial)
 {
-    initializeControl(button, id, parent, owner);
+    initializeControl(button, id, parent, owner, initial);
     QObject::connect(button, &QAbstractButton::clicked, button, [this] { raiseCommand(); });
 }
 
@@ -64,7 +68,8 @@ IPushButton& IPushButton::enableDefault(bool on)
         return *this;
     QWidget* frame = button->window();
     if (on) {
-        if (button->findChild<DefaultButtonFilter*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+        // Found by name: the filter has no meta-object of its own for findChild to tell it by.
+        if (button->findChild<QObject*>(QLatin1String(kFilterName), Qt::FindDirectChildrenOnly) == nullptr)
             new DefaultButtonFilter(button); // a child of the button
         frame->setProperty(kDefaultButtonProperty, QVariant::fromValue<QObject*>(button));
     } else if (isDefault()) {
@@ -78,6 +83,6 @@ IPushButton& IPushButton::enableDefault(bool on)
 bool IPushButton::isDefault() const
 {
     const QWidget* button = widget();
-    return button != nullptr &&
-           button->window()->property(kDefaultButtonProperty).value<QObject*>() == static_cast<const QObject*>(button);
+    return button != nullptr && button->window()->property(kDefaultButtonProperty).value<QObject*>() ==
+                                    static_cast<const QObject*>(button);
 }

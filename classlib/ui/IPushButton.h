@@ -7,7 +7,7 @@ class QAbstractButton;
 // A push button: a click raises its command at its owner.
 class IPushButton : public IButton {
 public:
-    IPushButton(unsigned long id, IWindow* parent, IWindow* owner);
+    IPushButton(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial = IRectangle());
 
     // The default push button of its frame: Enter pressed anywhere in the
     // frame, unless the window with the focus uses it, presses this button.
@@ -18,5 +18,6 @@ public:
 protected:
     IPushButton() = default;
     // Initializes the control and lets clicks raise the command.
-    void initializeButton(QAbstractButton* button, unsigned long id, IWindow* parent, IWindow* owner);
+    void initializeButton(QAbstractButton* button, unsigned long id, IWindow* parent, IWindow* owner,
+                          const IRectangle& initial);
 };

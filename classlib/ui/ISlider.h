@@ -19,9 +19,10 @@ public:
     static constexpr Style snapToTickMark{1u << 3}; // the arm comes to rest on ticks only
     static constexpr Style primaryScale2{1u << 4};  // the ticks on the second scale, below the shaft
     // The one layout this slider draws; a style must hold all of it.
-    static constexpr Style classDefaultStyle = horizontal | homeLeft | alignTop | snapToTickMark | primaryScale2;
+    static constexpr Style classDefaultStyle =
+        horizontal | homeLeft | alignTop | snapToTickMark | primaryScale2;
 
     // IInvalidParameter for a style without all of classDefaultStyle.
-    ISlider(unsigned long id, IWindow* parent, IWindow* owner, unsigned long tickCount, unsigned long tickSpacing,
-            const Style& style = classDefaultStyle);
+    ISlider(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial,
+            unsigned long tickCount, unsigned long tickSpacing, const Style& style = classDefaultStyle);
 };

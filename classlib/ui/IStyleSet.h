@@ -4,8 +4,7 @@
 
 // A set of style flags of one control class, combined with |, & and ~. The tag
 // keeps the flags of different classes apart.
-template <class Tag>
-class IStyleSet {
+template <class Tag> class IStyleSet {
 public:
     constexpr IStyleSet() = default;
     constexpr explicit IStyleSet(std::uint32_t bits) : bits(bits) {}

@@ -9,8 +9,8 @@
 
 namespace {
 constexpr int kShaftHeight = 4;
-constexpr int kTickGap = 2;  // between the arm's lower edge and the ticks
-constexpr int kTextGap = 1;  // between the ticks and their texts
+constexpr int kTickGap = 2; // between the arm's lower edge and the ticks
+constexpr int kTextGap = 1; // between the ticks and their texts
 constexpr int kMinimumShaft = 40;
 } // namespace
 

@@ -4,6 +4,8 @@
 #include "ControlTestSupport.h"
 #include "IApplication.h"
 #include "IException.h"
+#include "IMultiCellCanvas.h"
+#include "IStaticText.h"
 #include "SyntheticInput.h"
 
 #include <QTimerEvent>
@@ -74,7 +76,8 @@ protected:
 
     IAnimatedButton& add(Button button, unsigned long id, S::Style style)
     {
-        buttons[button] = std::make_unique<IAnimatedButton>(id, &windows.canvas, &windows.canvas, style);
+        buttons[button] =
+            std::make_unique<IAnimatedButton>(id, &windows.canvas, &windows.canvas, IRectangle(), style);
         return *buttons[button];
     }
     IAnimatedButton& at(Button button) { return *buttons.at(button); }
@@ -116,21 +119,30 @@ TEST_F(TransportButtons, LatchingRules)
         {"stop never latches on a click", {{Act::click, Button::stop}}, {}},
         {"program latch of stop does nothing", {{Act::latch, Button::stop}}, {}},
         {"eject latches on a click", {{Act::click, Button::eject}}, {Button::eject}},
-        {"eject stays latched on a second click", {{Act::click, Button::eject}, {Act::click, Button::eject}},
+        {"eject stays latched on a second click",
+         {{Act::click, Button::eject}, {Act::click, Button::eject}},
          {Button::eject}},
         {"scan forward toggles", {{Act::click, Button::scanForward}}, {Button::scanForward}},
-        {"scan forward toggles back", {{Act::click, Button::scanForward}, {Act::click, Button::scanForward}}, {}},
+        {"scan forward toggles back",
+         {{Act::click, Button::scanForward}, {Act::click, Button::scanForward}},
+         {}},
         {"play toggles back", {{Act::click, Button::play}, {Act::click, Button::play}}, {}},
-        {"clicking play releases pause", {{Act::click, Button::pause}, {Act::click, Button::play}}, {Button::play}},
+        {"clicking play releases pause",
+         {{Act::click, Button::pause}, {Act::click, Button::play}},
+         {Button::play}},
         {"clicking pause releases play and eject",
          {{Act::click, Button::eject}, {Act::latch, Button::play}, {Act::click, Button::pause}},
          {Button::pause}},
-        {"program latch of play releases pause", {{Act::latch, Button::pause}, {Act::latch, Button::play}},
+        {"program latch of play releases pause",
+         {{Act::latch, Button::pause}, {Act::latch, Button::play}},
          {Button::play}},
-        {"program latch of eject releases play", {{Act::click, Button::play}, {Act::latch, Button::eject}},
+        {"program latch of eject releases play",
+         {{Act::click, Button::play}, {Act::latch, Button::eject}},
          {Button::eject}},
         {"scan buttons are not released by the group",
-         {{Act::click, Button::scanForward}, {Act::click, Button::scanBackward}, {Act::click, Button::play},
+         {{Act::click, Button::scanForward},
+          {Act::click, Button::scanBackward},
+          {Act::click, Button::play},
           {Act::latch, Button::eject}},
          {Button::scanForward, Button::scanBackward, Button::eject}},
         {"latching a scan button releases nothing",
@@ -176,7 +188,9 @@ TEST_F(TransportButtons, CommandArrivesAfterTheClickHasChangedTheLatch)
     EventRecorder atFrame(log, true);
     atFrame.handleEventsFor(&windows.frame);
     std::vector<bool> latchedWhenCommandCame;
-    atFrame.onEvent = [&](const IEvent&) { latchedWhenCommandCame.push_back(at(Button::scanForward).isLatched()); };
+    atFrame.onEvent = [&](const IEvent&) {
+        latchedWhenCommandCame.push_back(at(Button::scanForward).isLatched());
+    };
 
     click(Button::scanForward);
     click(Button::scanForward);
@@ -207,6 +221,46 @@ TEST_F(TransportButtons, OtherMouseButtonsNeitherLatchNorCommand)
     SyntheticInput::click(*at(Button::scanForward).widget(), Qt::MiddleButton);
     EXPECT_FALSE(at(Button::scanForward).isLatched());
     EXPECT_TRUE(log.empty());
+}
+
+// The player's own arrangement: display lines and the other controls share
+// the grid canvas with the transport buttons; the group still starts at the
+// scan-backward button and runs past the buttons.
+TEST(TransportButtonsInTheGrid, PlayPauseAndEjectReleaseEachOther)
+{
+    TestBitmaps::install();
+    IFrameWindow frame{IResourceId(1020)};
+    IMultiCellCanvas grid(1020, &frame, &frame);
+    IStaticText discTitle(4013, &grid, &grid);
+    IStaticText trackTitle(4011, &grid, &grid);
+    const IAnimatedButton::Style transport = S::latchable | S::animateWhenLatched;
+    IAnimatedButton scanBackward(4002, &grid, &grid, IRectangle(), transport);
+    scanBackward.enableTabStop().enableGroup();
+    IAnimatedButton scanForward(4001, &grid, &grid, IRectangle(), transport);
+    IAnimatedButton pause(4006, &grid, &grid, IRectangle(), transport | S::autoLatch);
+    IAnimatedButton play(4005, &grid, &grid, IRectangle(), transport | S::autoLatch);
+    IAnimatedButton stop(4007, &grid, &grid, IRectangle(), S::animateWhenLatched);
+    IAnimatedButton eject(4008, &grid, &grid, IRectangle(), S::autoLatch | S::animateWhenLatched);
+    IAnimatedButton* row[] = {&scanBackward, &scanForward, &pause, &play, &stop, &eject};
+    const unsigned long columns[] = {2, 3, 5, 6, 7, 9};
+    for (int i = 0; i < 6; ++i) {
+        row[i]->setBitmaps(S::AnimatedBitmaps::stop);
+        grid.addToCell(row[i], columns[i], 8);
+    }
+    grid.addToCell(&discTitle, 2, 1, 8, 1);
+    grid.addToCell(&trackTitle, 2, 2, 8, 1);
+    grid.sizeTo({400, 300});
+
+    SyntheticInput::click(*scanForward.widget());
+    SyntheticInput::click(*play.widget());
+    EXPECT_TRUE(play.isLatched());
+    SyntheticInput::click(*pause.widget());
+    EXPECT_TRUE(pause.isLatched());
+    EXPECT_FALSE(play.isLatched());
+    eject.latch();
+    EXPECT_FALSE(pause.isLatched());
+    EXPECT_TRUE(eject.isLatched());
+    EXPECT_TRUE(scanForward.isLatched());
 }
 
 TEST_F(TransportButtons, BuiltInSetsMapToTheirBitmaps)
@@ -345,7 +399,7 @@ TEST_F(TransportButtons, OnlyLatchedMultiFrameButtonsAnimate)
     at(Button::pause).latch();
     EXPECT_FALSE(at(Button::pause).isAnimating()) << "a single frame has nothing to step";
 
-    IAnimatedButton still(4200, &windows.canvas, &windows.canvas, S::latchable);
+    IAnimatedButton still(4200, &windows.canvas, &windows.canvas, IRectangle(), S::latchable);
     still.setBitmaps(S::AnimatedBitmaps::play);
     still.latch();
     EXPECT_FALSE(still.isAnimating()) << "without animateWhenLatched";

@@ -30,10 +30,12 @@ protected:
     // The point on the dial in the direction of `value`.
     QPoint pointFor(long value) const
     {
-        const double angle = DialGeometry::angleForValue(value, knob.lowest(), knob.highest()) * std::numbers::pi / 180.0;
+        const double angle =
+            DialGeometry::angleForValue(value, knob.lowest(), knob.highest()) * std::numbers::pi / 180.0;
         const double radius = knob.dialRadius() * 0.8;
         const QPointF centre = knob.dialCentre();
-        return QPointF(centre.x() + radius * std::cos(angle), centre.y() - radius * std::sin(angle)).toPoint();
+        return QPointF(centre.x() + radius * std::cos(angle), centre.y() - radius * std::sin(angle))
+            .toPoint();
     }
 
     CircularSliderWidget knob{nullptr};

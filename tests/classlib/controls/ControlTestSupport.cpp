@@ -47,8 +47,8 @@ bool EventRecorder::dispatchHandlerEvent(IEvent& event)
     // Resizes and mouse events come with every widget; the tests look at the rest.
     if (event.type() == IEventType::resize || event.type() == IEventType::mouseClick)
         return false;
-    log.push_back(std::string(typeName(event.type())) + " " + std::to_string(event.parameter1().asLong()) + " " +
-                  std::to_string(event.parameter2().asLong()));
+    log.push_back(std::string(typeName(event.type())) + " " + std::to_string(event.parameter1().asLong()) +
+                  " " + std::to_string(event.parameter2().asLong()));
     if (onEvent)
         onEvent(event);
     return consume;

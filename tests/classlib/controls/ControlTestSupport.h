@@ -21,7 +21,9 @@ public:
 // them when asked to.
 class EventRecorder : public IHandler {
 public:
-    explicit EventRecorder(std::vector<std::string>& log, bool consume = false) : log(log), consume(consume) {}
+    explicit EventRecorder(std::vector<std::string>& log, bool consume = false) : log(log), consume(consume)
+    {
+    }
 
     // Runs inside the handling of each recorded event.
     std::function<void(const IEvent&)> onEvent;

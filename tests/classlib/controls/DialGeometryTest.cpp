@@ -35,7 +35,8 @@ TEST(DialGeometryValueAtPoint, DirectionsAroundTheDial)
     };
     for (const Direction& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(DialGeometry::valueAtPoint(10 * x(row.angleDegrees), 10 * y(row.angleDegrees), 0, 100), row.value);
+        EXPECT_EQ(DialGeometry::valueAtPoint(10 * x(row.angleDegrees), 10 * y(row.angleDegrees), 0, 100),
+                  row.value);
     }
 }
 
@@ -56,7 +57,8 @@ TEST(DialGeometryValueAtPoint, EmptyRangeAndCentreGiveTheLowest)
 TEST(DialGeometryAngle, ValuesOutsideTheRangeStayAtItsEnds)
 {
     EXPECT_DOUBLE_EQ(DialGeometry::angleForValue(-1, 0, 100), DialGeometry::kStartAngle);
-    EXPECT_DOUBLE_EQ(DialGeometry::angleForValue(101, 0, 100), DialGeometry::kStartAngle - DialGeometry::kSweep);
+    EXPECT_DOUBLE_EQ(DialGeometry::angleForValue(101, 0, 100),
+                     DialGeometry::kStartAngle - DialGeometry::kSweep);
 }
 
 } // namespace
