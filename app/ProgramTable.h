@@ -26,19 +26,21 @@ public:
 
     // Where entry n (from 1) ends on the disc; 0 counts as 1 and a number past
     // the last entry carries on from the first again.
-    IMMTime endOfEntry(std::uint32_t entry);
-    IMMTime endOfProgram();
+    [[nodiscard]] IMMTime endOfEntry(std::uint32_t entry);
+    [[nodiscard]] IMMTime endOfProgram();
     // Where the first entry that plays the track starts, and that track's length.
-    IMMTime startOfTrackNumber(std::uint32_t track);
-    IMMTime lengthOfTrackNumber(std::uint32_t track);
+    [[nodiscard]] IMMTime startOfTrackNumber(std::uint32_t track);
+    [[nodiscard]] IMMTime lengthOfTrackNumber(std::uint32_t track);
 
     void setPosition(const IMMTime& position) { lastPosition = position; }
-    // True when the last position reported lies in the last second before the
-    // end of the play order, compared in hours, minutes and seconds. A true
-    // answer puts the position back to zero, so it is given once per pass.
-    bool atEndOfProgram();
+    // True when the last position reported and the end of the play order agree
+    // in hours and minutes and the end's seconds are the position's or one
+    // more (an unset position reads as zero). A true answer puts the position
+    // back to zero, so the next call compares from the start of the disc.
+    [[nodiscard]] bool atEndOfProgram();
 
-    // Read by the display after a refresh; only refresh writes them.
+    // The display reads entryCount, trackNumbers and totalTime after a
+    // refresh; nothing outside the table writes any of these.
     IMMTime lastPosition;
     IMMAudioCD* cdDevice;
     IMMTime totalTime;

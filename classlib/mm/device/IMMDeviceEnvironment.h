@@ -35,6 +35,7 @@ public:
     // Default: system, the sound card; silent when it has none.
     static void setOutput(Output output);
     // Records the device's audio into this output (and selects Output::capture).
+    // It serves one device object at a time: destroy one before building the next.
     static void setCaptureOutput(std::shared_ptr<IMMCaptureOutput> capture);
     // All of the above back to the defaults.
     static void reset();

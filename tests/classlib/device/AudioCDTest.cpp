@@ -53,6 +53,8 @@ protected:
     // each one found the device in.
     IMMAudioCD& open()
     {
+        recorder.reset();
+        device.reset();
         device = std::make_unique<IMMAudioCD>(env.titlesProfile());
         recorder = std::make_unique<NotificationRecorder>(*device);
         recorder->onNotification = [this](const NotificationRecorder::Event&) { return modeName(device->mode()); };
