@@ -130,6 +130,7 @@ void AudioCdTransport::unload()
 
 void AudioCdTransport::stopDrive()
 {
+    endWhilePaused = false;
     if (state == Mode::playing || state == Mode::paused) {
         stoppedAt = engine.position();
         engine.stop();
@@ -156,6 +157,7 @@ void AudioCdTransport::startPlay(FrameRange range, EndAction endAction)
     state = Mode::playing;
     playRange = range;
     playEnd = endAction;
+    endWhilePaused = false;
     ++plays;
     engine.play(range, next);
     if (!positionTimer->isActive())
@@ -172,6 +174,10 @@ void AudioCdTransport::play(std::optional<DiscFrame> from, std::optional<DiscFra
         state = Mode::playing;
         if (!positionTimer->isActive())
             positionTimer->start(kPositionTickMs);
+        if (endWhilePaused) {
+            endWhilePaused = false;
+            onPlayEnd(AudioEngine::PlayEnd::reached, {});
+        }
         return;
     }
     FrameRange range;
@@ -318,6 +324,11 @@ void AudioCdTransport::onPositionTimer()
 
 void AudioCdTransport::onPlayEnd(AudioEngine::PlayEnd end, const std::string&)
 {
+    if (state == Mode::paused && end == AudioEngine::PlayEnd::reached) {
+        // The end was on its way when the pause came: it counts once the play resumes.
+        endWhilePaused = true;
+        return;
+    }
     if (state != Mode::playing)
         return;
     positionTimer->stop();

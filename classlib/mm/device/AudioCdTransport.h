@@ -94,6 +94,7 @@ private:
     DiscFrame stoppedAt = 0; // the position while stopped
     FrameRange playRange;
     EndAction playEnd = EndAction::moveOn;
+    bool endWhilePaused = false;
     std::uint64_t plays = 0;
 
     bool scanning = false;

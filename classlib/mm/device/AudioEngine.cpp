@@ -316,7 +316,8 @@ void AudioEngine::mark(std::uint64_t stream, DiscFrame disc, bool audio)
 
 void AudioEngine::checkEnd()
 {
-    if (endHanded && !endReported && streamIndex >= endStream + latency) {
+    // A paused play has not ended, even when its last frames left before the pause.
+    if (state == State::playing && endHanded && !endReported && streamIndex >= endStream + latency) {
         endReported = true;
         postReport(PlayEnd::reached, {});
     }

@@ -20,7 +20,6 @@ public:
 
     void start(bool present);
     void stop();
-    bool knownPresent() const { return present; }
 
 private:
     void poll();

@@ -4,10 +4,12 @@
 #include "PcmSource.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr std::uint32_t kBlockFrames = 4096;
+static_assert(sizeof(IMMCaptureOutput::Frame) == 2 * sizeof(std::int16_t), "a frame is two interleaved samples");
 
 } // namespace
 
@@ -98,10 +100,15 @@ IMMCaptureOutput::Frame IMMCaptureOutput::frameAt(std::uint64_t streamIndex) con
 std::vector<IMMCaptureOutput::Frame> IMMCaptureOutput::frames(std::uint64_t firstStreamIndex,
                                                               std::uint64_t count) const
 {
-    std::vector<Frame> result;
-    result.reserve(count);
-    for (std::uint64_t i = 0; i < count; ++i)
-        result.push_back(frameAt(firstStreamIndex + i));
+    std::vector<Frame> result(count);
+    const std::lock_guard lock(mutex);
+    const std::uint64_t recordedEnd = firstRecorded + recorded.size();
+    const std::uint64_t from = std::max(firstStreamIndex, firstRecorded);
+    const std::uint64_t to = std::min(firstStreamIndex + count, recordedEnd);
+    if (from < to)
+        std::copy(recorded.begin() + static_cast<std::ptrdiff_t>(from - firstRecorded),
+                  recorded.begin() + static_cast<std::ptrdiff_t>(to - firstRecorded),
+                  result.begin() + static_cast<std::ptrdiff_t>(from - firstStreamIndex));
     return result;
 }
 
@@ -122,8 +129,9 @@ void IMMCaptureOutput::consumeFrames(std::uint32_t frames)
         from->pull(scratch.data(), block);
         const std::lock_guard lock(mutex);
         if (keep) {
-            for (std::uint32_t i = 0; i < block; ++i)
-                recorded.push_back({scratch[2 * i], scratch[2 * i + 1]});
+            const std::size_t at = recorded.size();
+            recorded.resize(at + block);
+            std::memcpy(static_cast<void*>(recorded.data() + at), scratch.data(), std::size_t{block} * sizeof(Frame));
         }
         consumed += block;
         frames -= block;

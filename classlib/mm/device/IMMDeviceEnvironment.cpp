@@ -62,8 +62,8 @@ IMMDeviceEnvironment::DriveFactory IMMDeviceEnvironment::driveFactory()
     if (settings().driveFactory)
         return settings().driveFactory;
     return [] {
-        const char* spec = std::getenv("CDAUDIO_DRIVE");
-        return std::shared_ptr<DiscDrive>(DiscDrive::open(spec ? spec : ""));
+        const char* named = std::getenv("CDAUDIO_DRIVE");
+        return std::shared_ptr<DiscDrive>(DiscDrive::open(named ? named : ""));
     };
 }
 

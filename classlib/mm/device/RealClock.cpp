@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kRunUntilPollMs = 2;
-constexpr auto kPacingPeriod = std::chrono::milliseconds(10);
+constexpr int kRunUntilPollMs = 5;
+constexpr auto kPacingPeriod = std::chrono::milliseconds(20);
 
 class QtTimer : public IMMClock::Timer {
 public:

@@ -47,7 +47,10 @@ std::string modeName(unsigned long mode)
 
 class AudioCDTest : public testing::Test {
 protected:
-    explicit AudioCDTest(bool inserted = true) : env(DeviceTestEnvironment::defaultTracks(), inserted) {}
+    explicit AudioCDTest(DeviceTestEnvironment::Disc disc = DeviceTestEnvironment::Disc::inDrive)
+        : env(DeviceTestEnvironment::defaultTracks(), disc)
+    {
+    }
 
     // Builds the device and starts recording its notifications, with the mode
     // each one found the device in.
@@ -87,7 +90,7 @@ protected:
 
 class AudioCDWithoutDiscTest : public AudioCDTest {
 protected:
-    AudioCDWithoutDiscTest() : AudioCDTest(false) {}
+    AudioCDWithoutDiscTest() : AudioCDTest(DeviceTestEnvironment::Disc::outOfDrive) {}
 };
 
 TEST_F(AudioCDTest, OpensWithTheStoredPlayOrderInItsOwnTimeFormat)
@@ -373,6 +376,21 @@ TEST_F(AudioCDTest, APlayBetweenTwoTimesInMillisecondsPlaysThatRangeThenMovesOn)
     EXPECT_EQ(recorder->summary(), (Strings{"tick", "track 2"}));
     EXPECT_EQ(modesSeen().back(), "playing");
     EXPECT_EQ(env.heardAt(asked + 2100)->track, 2u);
+}
+
+TEST_F(AudioCDTest, UnreadableSectorsPlayAsSilenceAndThePlayGoesOn)
+{
+    env.drive().addUnreadableRange(150, 75); // the third second of track 1
+    IMMAudioCD& cd = open();
+    const std::int64_t start = env.nowMs();
+    cd.play();
+    env.advance(9000);
+    EXPECT_EQ(env.heardAt(start + 1500)->track, 1u);
+    EXPECT_FALSE(env.heardAt(start + 2500)) << "silence where the disc cannot be read";
+    EXPECT_NEAR(env.heardAt(start + 3500)->seconds(), 3.5, 0.02);
+    const Strings events = recorder->summary();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "track 2"), 1);
+    EXPECT_EQ(env.heardAt(start + 8500)->track, 2u);
 }
 
 TEST_F(AudioCDTest, EveryTickTellsWhatIsHeardAtThatMoment)

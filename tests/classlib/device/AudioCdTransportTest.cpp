@@ -435,6 +435,24 @@ TEST_F(AudioCdTransportTest, AnEndReportOvertakenByAStopSendsNothing)
     EXPECT_EQ(transport.mode(), Mode::stopped);
 }
 
+TEST_F(AudioCdTransportTest, AnEndReportOvertakenByAPauseCountsOnResuming)
+{
+    load();
+    transport.play(std::nullopt, std::nullopt, true, EndAction::moveOn);
+    clock.holdPosted(true);
+    clock.advance(2000);
+    transport.pause();
+    events.clear();
+    clock.holdPosted(false);
+    clock.advance(1000);
+    EXPECT_TRUE(events.empty()) << "paused";
+    EXPECT_EQ(transport.mode(), Mode::paused);
+    transport.play(std::nullopt, std::nullopt, true, EndAction::moveOn);
+    EXPECT_EQ(summary(), std::vector<std::string>{"track 2"});
+    EXPECT_EQ(transport.mode(), Mode::playing);
+    EXPECT_EQ(transport.currentEntry(), 2u);
+}
+
 TEST_F(AudioCdTransportTest, APlayThatFailsEndsQuietly)
 {
     load();

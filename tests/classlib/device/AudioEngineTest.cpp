@@ -2,6 +2,9 @@
 #include "FakeDiscDrive.h"
 #include "IMMCaptureOutput.h"
 #include "IMMManualClock.h"
+#include "RealClock.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +205,40 @@ TEST_F(AudioEngineDataTrackTest, ADataTrackPlaysAsSilenceAndIsNotRead)
     EXPECT_EQ(heard(100), (FakeDiscDrive::Origin{0, 0}));
     EXPECT_EQ(drive->readRequests(), 0u);
     EXPECT_EQ(endTimes, std::vector<std::int64_t>{2000});
+}
+
+TEST(AudioEngineOnThreadTest, ReadsAheadOnItsOwnThreadWithoutLosingOrReorderingFrames)
+{
+    // Real time: the reader thread may fall behind on a busy machine, which
+    // adds silence but must never drop, repeat or reorder a frame.
+    auto drive = std::make_shared<FakeDiscDrive>(std::vector<std::uint32_t>(3, kTrackSectors));
+    RealClock clock;
+    AudioEngine engine(drive, clock, AudioEngine::Reading::onThread);
+    IMMCaptureOutput capture;
+    int ends = 0;
+    engine.setEndHandler([&](AudioEngine::PlayEnd end, const std::string&) {
+        if (end == AudioEngine::PlayEnd::reached && ++ends == 1)
+            engine.play(trackRange(3), std::nullopt);
+    });
+    capture.start(engine, clock, {});
+    const FrameRange first{trackRange(2).end - 13230, trackRange(2).end}; // the last 0.3 s of track 2
+    engine.play(first, trackRange(3));
+    QElapsedTimer patience;
+    patience.start();
+    clock.runUntil([&] { return ends == 2 || patience.elapsed() > 30000; });
+    capture.stop();
+
+    ASSERT_EQ(ends, 2);
+    std::vector<FakeDiscDrive::Origin> heard;
+    for (const auto& f : capture.frames(0, capture.recordedFrames())) {
+        if (f.left != 0 || f.right != 0)
+            heard.push_back(FakeDiscDrive::decode(f.left, f.right));
+    }
+    ASSERT_EQ(heard.size(), 13230u + kTrackFrames);
+    for (std::uint32_t i = 0; i < 13230; ++i)
+        ASSERT_EQ(heard[i], (FakeDiscDrive::Origin{2, kTrackFrames - 13230 + i})) << i;
+    for (std::uint32_t i = 0; i < kTrackFrames; ++i)
+        ASSERT_EQ(heard[13230 + i], (FakeDiscDrive::Origin{3, i})) << i;
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-DeviceTestEnvironment::DeviceTestEnvironment(std::vector<std::uint32_t> trackSectors, bool inserted)
+DeviceTestEnvironment::DeviceTestEnvironment(std::vector<std::uint32_t> trackSectors, Disc disc)
     : testDisc(std::move(trackSectors)), syntheticDrive(std::make_shared<SyntheticDiscDrive>()),
       manualClock(std::make_shared<IMMManualClock>()), captureOutput(std::make_shared<IMMCaptureOutput>()),
       profile(std::make_unique<IProfile>(directory.filePath("VORML._QZ").toStdString().c_str()))
 {
     syntheticDrive->insert(testDisc);
-    if (!inserted)
+    if (disc == Disc::outOfDrive)
         syntheticDrive->remove();
     std::shared_ptr<DiscDrive> drive = syntheticDrive;
     IMMDeviceEnvironment::setDriveFactory([drive] { return drive; });

@@ -28,11 +28,13 @@ class IProfile;
 //     EXPECT_EQ(env.heardAt(env.nowMs() - 1)->track, 1u);
 class DeviceTestEnvironment {
 public:
+    enum class Disc { inDrive, outOfDrive };
     static std::vector<std::uint32_t> defaultTracks() { return {600, 450, 750}; }
 
-    // Track lengths in sectors (75 a second). The disc is in the drive unless
-    // `inserted` is false; insert it later with drive().insert().
-    explicit DeviceTestEnvironment(std::vector<std::uint32_t> trackSectors = defaultTracks(), bool inserted = true);
+    // Track lengths in sectors (75 a second). A disc out of the drive goes in
+    // with drive().insert().
+    explicit DeviceTestEnvironment(std::vector<std::uint32_t> trackSectors = defaultTracks(),
+                                   Disc disc = Disc::inDrive);
     ~DeviceTestEnvironment();
     DeviceTestEnvironment(const DeviceTestEnvironment&) = delete;
     DeviceTestEnvironment& operator=(const DeviceTestEnvironment&) = delete;
