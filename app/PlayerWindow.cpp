@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <new>
 #include <string>
 
 namespace {
@@ -54,8 +53,7 @@ IFrameWindow::Style playerFrameStyle()
 }
 
 // Makes a control that its window deletes, as the controls of the main window are.
-template <class T, class... Args>
-T* selfDeleting(Args&&... args)
+template <class T, class... Args> T* selfDeleting(Args&&... args)
 {
     auto* control = new T(std::forward<Args>(args)...);
     control->setDeleteOnDestroy();
@@ -64,7 +62,7 @@ T* selfDeleting(Args&&... args)
 
 } // namespace
 
-PlayerWindow::PlayerWindow(unsigned long windowId) try
+PlayerWindow::PlayerWindow(unsigned long windowId)
     // 1. The frame, hidden until the end.
     : IFrameWindow(IString(), IResourceId(windowId), playerFrameStyle()),
       // 2. The grid that becomes the client.
@@ -117,23 +115,23 @@ PlayerWindow::PlayerWindow(unsigned long windowId) try
     setClient(&clientCanvas);
     show();
     setFocus();
-} catch (const std::bad_alloc&) {
-    // The members built so far are gone by now.
-    throw IOutOfMemory("Not enough memory to build the main window of the player");
 }
 
 void PlayerWindow::createTransportButtons()
 {
-    constexpr IAnimatedButton::Style scanStyle = IAnimatedButton::latchable | IAnimatedButton::animateWhenLatched;
+    constexpr IAnimatedButton::Style scanStyle =
+        IAnimatedButton::latchable | IAnimatedButton::animateWhenLatched;
     constexpr IAnimatedButton::Style exclusiveStyle =
         IAnimatedButton::latchable | IAnimatedButton::autoLatch | IAnimatedButton::animateWhenLatched;
 
-    auto* scanBackward = selfDeleting<IAnimatedButton>(scanBackwardCommand, &clientCanvas, &clientCanvas, scanStyle);
+    auto* scanBackward = selfDeleting<IAnimatedButton>(scanBackwardCommand, &clientCanvas, &clientCanvas,
+                                                       IRectangle(), scanStyle);
     scanBackwardButton = scanBackward;
     scanBackward->setAnimationRate(kScanAnimationMs);
     scanBackward->enableTabStop().enableGroup();
 
-    auto* scanForward = selfDeleting<IAnimatedButton>(scanForwardCommand, &clientCanvas, &clientCanvas, scanStyle);
+    auto* scanForward = selfDeleting<IAnimatedButton>(scanForwardCommand, &clientCanvas, &clientCanvas,
+                                                      IRectangle(), scanStyle);
     scanForwardButton = scanForward;
     scanForward->setAnimationRate(kScanAnimationMs);
 
@@ -141,12 +139,15 @@ void PlayerWindow::createTransportButtons()
     mouseHandler->handleEventsFor(scanForward);
     mouseHandler->handleEventsFor(scanBackward);
 
-    pauseButton = selfDeleting<IAnimatedButton>(pauseCommand, &clientCanvas, &clientCanvas, exclusiveStyle);
-    playButton = selfDeleting<IAnimatedButton>(playCommand, &clientCanvas, &clientCanvas, exclusiveStyle);
-    stopButton = selfDeleting<IAnimatedButton>(stopCommand, &clientCanvas, &clientCanvas,
+    pauseButton = selfDeleting<IAnimatedButton>(pauseCommand, &clientCanvas, &clientCanvas, IRectangle(),
+                                                exclusiveStyle);
+    playButton = selfDeleting<IAnimatedButton>(playCommand, &clientCanvas, &clientCanvas, IRectangle(),
+                                               exclusiveStyle);
+    stopButton = selfDeleting<IAnimatedButton>(stopCommand, &clientCanvas, &clientCanvas, IRectangle(),
                                                IAnimatedButton::animateWhenLatched);
-    ejectButton = selfDeleting<IAnimatedButton>(ejectCommand, &clientCanvas, &clientCanvas,
-                                                IAnimatedButton::autoLatch | IAnimatedButton::animateWhenLatched);
+    ejectButton =
+        selfDeleting<IAnimatedButton>(ejectCommand, &clientCanvas, &clientCanvas, IRectangle(),
+                                      IAnimatedButton::autoLatch | IAnimatedButton::animateWhenLatched);
 }
 
 void PlayerWindow::createOptions()
@@ -253,10 +254,10 @@ void PlayerWindow::addTitleBarButtons()
 void PlayerWindow::createTrackSlider()
 {
     trackSliderCanvas.setMargin(ISize(1, 1));
-    const ISlider::Style style =
-        ISlider::horizontal | ISlider::homeLeft | ISlider::alignTop | ISlider::snapToTickMark | ISlider::primaryScale2;
-    trackSlider = std::make_unique<ISlider>(trackSliderId, &trackSliderCanvas, &trackSliderCanvas, kInitialTicks,
-                                            0, style);
+    const ISlider::Style style = ISlider::horizontal | ISlider::homeLeft | ISlider::alignTop |
+                                 ISlider::snapToTickMark | ISlider::primaryScale2;
+    trackSlider = std::make_unique<ISlider>(trackSliderId, &trackSliderCanvas, &trackSliderCanvas,
+                                            IRectangle(), kInitialTicks, 0, style);
     clientCanvas.addToCell(&trackSliderCanvas, 2, 6, 8, 1);
     trackSlider->enableTabStop();
     trackSlider->setTickLength(kTickLength);
@@ -347,7 +348,8 @@ void PlayerWindow::refreshDiscInfo()
         }
         for (std::uint32_t entry = 1; entry <= entryCount; ++entry) {
             const bool labelled = entryCount < kLabelEverySecondTickFrom || entry % 2 == 1;
-            const IString label = labelled ? std::to_string(programTable->trackNumbers[entry - 1]) : IString();
+            const IString label =
+                labelled ? std::to_string(programTable->trackNumbers[entry - 1]) : IString();
             trackSlider->setTickText(entry - 1, label);
         }
         if (entryCount > 0)

@@ -14,7 +14,7 @@ constexpr std::uint32_t kFadeInMs = 1000;
 } // namespace
 
 VolumeKnob::VolumeKnob(unsigned long windowId, IWindow* parent, PlayerWindow& window)
-    : ICircularSlider(windowId, parent, parent), playerWindow(&window)
+    : ICircularSlider(windowId, parent, parent, IRectangle()), playerWindow(&window)
 {
     setRotationIncrement(kVolumeStep);
     setTickSpacing(1);
@@ -41,7 +41,8 @@ void VolumeKnob::setVolume(std::int32_t volume)
 
 void VolumeKnob::volumeUp()
 {
-    const std::int32_t from = storedVolume > kFullVolume - kVolumeStep ? kFullVolume - kVolumeStep : storedVolume;
+    const std::int32_t from =
+        storedVolume > kFullVolume - kVolumeStep ? kFullVolume - kVolumeStep : storedVolume;
     setVolume(from + kVolumeStep);
 }
 
@@ -55,8 +56,8 @@ void VolumeKnob::fadeIn()
 {
     IMMAudioCD& device = *playerWindow->cdDevice;
     device.setVolume(0, IMMDevice::allChannels, IMMMillisecondTime(), IMMDevice::wait);
-    device.setVolume(static_cast<unsigned long>(value()), IMMDevice::allChannels, IMMMillisecondTime(kFadeInMs),
-                     IMMDevice::notify);
+    device.setVolume(static_cast<unsigned long>(value()), IMMDevice::allChannels,
+                     IMMMillisecondTime(kFadeInMs), IMMDevice::notify);
 }
 
 bool VolumeKnob::armTracking(IControlEvent& event)

@@ -180,7 +180,8 @@ std::string valueAfter(const std::string& output, const std::string& key)
     if (at == std::string::npos)
         return {};
     const std::size_t end = output.find('\n', at);
-    return output.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
+    return output.substr(at + key.size() + 1,
+                         end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
 }
 
 const char* verdict(bool met)
@@ -240,9 +241,10 @@ int runBenchmark(int idleSeconds)
     const bool cpuMet = cpuPercent < kIdleCpuTargetPercent;
     std::printf("start-up to the shown, filled window: median %.0f ms (%.0f to %.0f over %d runs); "
                 "target < %.0f ms: %s\n",
-                median, startupMs.front(), startupMs.back(), kStartupRuns, kStartupTargetMs, verdict(startupMet));
-    std::printf("resident memory of the idle player: %.1f MB; target < %.0f MB: %s\n", memoryMb, kMemoryTargetMb,
-                verdict(memoryMet));
+                median, startupMs.front(), startupMs.back(), kStartupRuns, kStartupTargetMs,
+                verdict(startupMet));
+    std::printf("resident memory of the idle player: %.1f MB; target < %.0f MB: %s\n", memoryMb,
+                kMemoryTargetMb, verdict(memoryMet));
     std::printf("CPU of the idle player, disc stopped, over %.1f s: %.3f%% of one core (%.1f ms); "
                 "target < %.1f%%: %s\n",
                 wall, cpuPercent, cpu * 1000.0, kIdleCpuTargetPercent, verdict(cpuMet));

@@ -10,8 +10,7 @@
 // deletes itself when its Qt widget is destroyed (IWindow::setDeleteOnDestroy).
 // Once the window object has gone the pointer reads as null, so whoever keeps
 // it can tell whether the control still exists.
-template <class T>
-class IWindowPointer {
+template <class T> class IWindowPointer {
 public:
     IWindowPointer() = default;
     IWindowPointer(T* window)

@@ -37,7 +37,8 @@ IMMTime endOf(unsigned track)
 class ProgramTableTest : public testing::Test {
 protected:
     explicit ProgramTableTest(std::vector<std::uint32_t> tracks = kFiveTracks, bool inserted = true)
-        : env(std::move(tracks), inserted), device(std::make_unique<IMMAudioCD>(env.titlesProfile())),
+        : env(std::move(tracks), inserted ? DeviceTestEnvironment::Disc::inDrive : DeviceTestEnvironment::Disc::outOfDrive),
+          device(std::make_unique<IMMAudioCD>(env.titlesProfile())),
           table(*device)
     {
     }

@@ -6,7 +6,9 @@
 #include "PlayerWindow.h"
 
 PlayerTestBed::PlayerTestBed(std::vector<std::uint32_t> trackSectors, Disc disc)
-    : env(std::move(trackSectors), disc == Disc::inserted), previousDirectory(std::filesystem::current_path())
+    : env(std::move(trackSectors), disc == Disc::inserted ? DeviceTestEnvironment::Disc::inDrive
+                                                          : DeviceTestEnvironment::Disc::outOfDrive),
+      previousDirectory(std::filesystem::current_path())
 {
     std::filesystem::current_path(temporaryDirectory.path().toStdString());
     previousPresenter = IMessageBox::setPresenter([this](const IMessageBox::Request& request) {

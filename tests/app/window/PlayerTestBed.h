@@ -25,7 +25,8 @@ public:
     static std::vector<std::uint32_t> defaultTracks() { return DeviceTestEnvironment::defaultTracks(); }
     enum class Disc { inserted, absent };
 
-    explicit PlayerTestBed(std::vector<std::uint32_t> trackSectors = defaultTracks(), Disc disc = Disc::inserted);
+    explicit PlayerTestBed(std::vector<std::uint32_t> trackSectors = defaultTracks(),
+                           Disc disc = Disc::inserted);
     ~PlayerTestBed();
     PlayerTestBed(const PlayerTestBed&) = delete;
     PlayerTestBed& operator=(const PlayerTestBed&) = delete;

@@ -1,14 +1,14 @@
+#include "PlayerWindow.h"
 #include "IAnimatedButton.h"
 #include "ICheckBox.h"
 #include "IGraphicPushButton.h"
 #include "IMMAudioCD.h"
+#include "INotification.h"
 #include "IPushButton.h"
 #include "ISlider.h"
-#include "INotification.h"
 #include "PlayerIds.h"
 #include "PlayerObserver.h"
 #include "PlayerTestBed.h"
-#include "PlayerWindow.h"
 #include "ProgramTable.h"
 #include "VolumeKnob.h"
 
@@ -286,11 +286,20 @@ TEST(PlayerWindowDiscInfo, TicksAreLabelledWithTheTracksOfThePlayOrder)
     const Row rows[] = {
         {"one entry: hidden, its old ticks kept", {2}, false, 3, {"2", "2", "3"}},
         {"track numbers, not entry numbers", {3, 1, 2}, true, 3, {"3", "1", "2"}},
-        {"17 entries: all labelled", cyclingOrder(17), true, 17,
+        {"17 entries: all labelled",
+         cyclingOrder(17),
+         true,
+         17,
          {"1", "2", "3", "1", "2", "3", "1", "2", "3", "1", "2", "3", "1", "2", "3", "1", "2"}},
-        {"18 entries: every second one", cyclingOrder(18), true, 18,
+        {"18 entries: every second one",
+         cyclingOrder(18),
+         true,
+         18,
          {"1", "", "3", "", "2", "", "1", "", "3", "", "2", "", "1", "", "3", "", "2", ""}},
-        {"19 entries: the last one labelled", cyclingOrder(19), true, 19,
+        {"19 entries: the last one labelled",
+         cyclingOrder(19),
+         true,
+         19,
          {"1", "", "3", "", "2", "", "1", "", "3", "", "2", "", "1", "", "3", "", "2", "", "1"}},
     };
     for (const Row& row : rows) {

@@ -1,8 +1,8 @@
+#include "RunPlayer.h"
 #include "IApplication.h"
 #include "IException.h"
 #include "IMMDeviceEnvironment.h"
 #include "PlayerTestBed.h"
-#include "RunPlayer.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
+#include "VolumeKnob.h"
 #include "IEvent.h"
 #include "IMMAudioCD.h"
 #include "INotification.h"
 #include "PlayerIds.h"
 #include "PlayerTestBed.h"
 #include "PlayerWindow.h"
-#include "VolumeKnob.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +70,9 @@ TEST_F(VolumeKnobTest, StepsGoTenUpOrDownWithinTheRangeAndAlwaysReachTheDevice)
         std::int32_t to;
     };
     const Row rows[] = {
-        {95, &VolumeKnob::volumeUp, 100},  {93, &VolumeKnob::volumeUp, 100},  {100, &VolumeKnob::volumeUp, 100},
-        {0, &VolumeKnob::volumeUp, 10},    {5, &VolumeKnob::volumeDown, 0},   {17, &VolumeKnob::volumeDown, 7},
+        {95, &VolumeKnob::volumeUp, 100},  {93, &VolumeKnob::volumeUp, 100},
+        {100, &VolumeKnob::volumeUp, 100}, {0, &VolumeKnob::volumeUp, 10},
+        {5, &VolumeKnob::volumeDown, 0},   {17, &VolumeKnob::volumeDown, 7},
         {0, &VolumeKnob::volumeDown, 0},   {100, &VolumeKnob::volumeDown, 90},
     };
     for (const Row& row : rows) {
