@@ -36,7 +36,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -89,8 +91,21 @@ double residentMegabytes()
 void waitMs(int ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// CPU time of each thread of this process so far, in nanoseconds, by thread id.
+std::map<long, std::int64_t> threadCpuNs()
+{
+    std::map<long, std::int64_t> times;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream schedstat(entry.path() / "schedstat");
+        std::int64_t onCpuNs = 0;
+        if (schedstat >> onCpuNs)
+            times[std::stol(entry.path().filename().string())] = onCpuNs;
+    }
+    return times;
 }
 
 // Child: builds the window as the program does, waits until the window system
@@ -118,11 +133,22 @@ int runChild(int idleSeconds)
         if (idleSeconds > 0) {
             waitMs(kSettleMs);
             const double cpuBefore = cpuSeconds();
+            const std::map<long, std::int64_t> threadsBefore = threadCpuNs();
             const std::int64_t wallBefore = monotonicNs();
             waitMs(idleSeconds * 1000);
             const double cpu = cpuSeconds() - cpuBefore;
             const double wall = static_cast<double>(monotonicNs() - wallBefore) / 1e9;
-            std::printf("idle %.1f %.4f %.3f\n", residentMegabytes(), cpu, wall);
+            // Which threads the CPU went to: the user-interface thread and the others.
+            const long mainThread = static_cast<long>(getpid());
+            double mainMs = 0;
+            double othersMs = 0;
+            for (const auto& [thread, ns] : threadCpuNs()) {
+                const auto before = threadsBefore.find(thread);
+                const double ms =
+                    static_cast<double>(ns - (before != threadsBefore.end() ? before->second : 0)) / 1e6;
+                (thread == mainThread ? mainMs : othersMs) += ms;
+            }
+            std::printf("idle %.1f %.4f %.3f %.1f %.1f\n", residentMegabytes(), cpu, wall, mainMs, othersMs);
             std::fflush(stdout);
         }
     } catch (const IException& error) {
@@ -230,7 +256,10 @@ int runBenchmark(int idleSeconds)
     double memoryMb = 0;
     double cpu = 0;
     double wall = 0;
-    if (!idle.succeeded || !(figures >> memoryMb >> cpu >> wall) || wall <= 0) {
+    double mainThreadMs = 0;
+    double otherThreadsMs = 0;
+    if (!idle.succeeded || !(figures >> memoryMb >> cpu >> wall >> mainThreadMs >> otherThreadsMs) ||
+        wall <= 0) {
         std::fprintf(stderr, "kestrune-bench-startup: the idle player did not report\n");
         return 1;
     }
@@ -248,6 +277,9 @@ int runBenchmark(int idleSeconds)
     std::printf("CPU of the idle player, disc stopped, over %.1f s: %.3f%% of one core (%.1f ms); "
                 "target < %.1f%%: %s\n",
                 wall, cpuPercent, cpu * 1000.0, kIdleCpuTargetPercent, verdict(cpuMet));
+    std::printf(
+        "  of which the user-interface thread %.1f ms, the other threads (audio output, Qt) %.1f ms\n",
+        mainThreadMs, otherThreadsMs);
     return startupMet && memoryMet && cpuMet ? 0 : 1;
 }
 
