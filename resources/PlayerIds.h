@@ -46,3 +46,19 @@ enum PlayerResource : unsigned long {
 
 inline constexpr unsigned long kScanFrameCount = 6;
 inline constexpr unsigned long kPlayFrameCount = 5;
+
+// Window ids of the main window and its parts; the buttons carry their
+// commands as window ids.
+enum PlayerWindowId : unsigned long {
+    mainWindowId = 1020, // the frame and its client canvas; the icon has the same number
+    trackInfoLineId = 4009,
+    timeInfoLineId = 4010,
+    trackTitleLineId = 4011,
+    discTitleLineId = 4013,
+    volumeKnobId = 4014,
+    continuousPlayBoxId = 4019,
+    musicScanBoxId = 4020,
+    optionsCanvasId = 4030,
+    trackSliderCanvasId = 4031,
+    trackSliderId = 4032,
+};

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QVariant>
 #include <QWidget>
 
@@ -40,6 +41,21 @@ QString resolveFamily(const QString& face)
     return face;
 }
 
+// The segment fonts are wide for their size: a digit takes about 0.8 em, where
+// a fixed-pitch font takes 0.6. A display line is laid out for so many
+// characters of an "LED" font of the size asked for, so the substitute is made
+// as small as it takes for its digits to be no wider than those of the
+// system's fixed-pitch font at that size.
+void fitSegmentFont(QFont& font, unsigned long points)
+{
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(static_cast<int>(points));
+    const qreal wanted = QFontMetricsF(fixed).horizontalAdvance(QLatin1Char('0'));
+    const qreal actual = QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+    if (wanted > 0 && actual > wanted)
+        font.setPointSizeF(static_cast<qreal>(points) * wanted / actual);
+}
+
 } // namespace
 
 IFont::IFont(const IString& faceName, unsigned long pointSize) : face(faceName), points(pointSize) {}
@@ -54,6 +70,8 @@ QFont IFont::qtFont() const
         font.setPointSize(static_cast<int>(points));
     if (face == kLedFace && !isSegmentFamily(family))
         font.setStyleHint(QFont::Monospace);
+    if (isSegmentFamily(family) && face != family.toStdString() && points > 0)
+        fitSegmentFont(font, points);
     return font;
 }
 
@@ -69,10 +87,15 @@ const IFont& IFont::setWindowFont(IWindow* window) const
     return *this;
 }
 
-IString IFont::displayText(const IWindow& window, const IString& text)
+bool IFont::drawsSegments(const IWindow& window)
 {
     const QWidget* widget = window.widget();
-    if (widget == nullptr || !widget->property(kFullWidthBlankProperty).toBool())
+    return widget != nullptr && widget->property(kFullWidthBlankProperty).toBool();
+}
+
+IString IFont::displayText(const IWindow& window, const IString& text)
+{
+    if (!drawsSegments(window))
         return text;
     IString shown = text;
     for (char& c : shown) {

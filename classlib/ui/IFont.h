@@ -9,8 +9,11 @@ class QFont;
 //
 // The face "LED" stands for a seven-segment display font. Where no installed
 // font has that family, the segment fonts "DSEG14 Classic" or "DSEG7 Classic"
-// take its place, and blanks are drawn with the font's full-width blank so
-// that columns of display lines line up; without those, a fixed-pitch font.
+// take its place, drawn small enough that its characters are no wider than
+// those of the system's fixed-pitch font at the size asked for (a line laid
+// out for so many characters keeps its width), and blanks are drawn with the
+// font's full-width blank so that columns of display lines line up; without
+// those fonts, a fixed-pitch font.
 class IFont {
 public:
     IFont(const IString& faceName, unsigned long pointSize);
@@ -25,6 +28,8 @@ public:
     QFont qtFont() const;
     // The text as a window in this font draws it (blanks of a segment font).
     static IString displayText(const IWindow& window, const IString& text);
+    // The window draws its text in a segment font standing in for "LED".
+    static bool drawsSegments(const IWindow& window);
 
 private:
     IString face;

@@ -33,6 +33,10 @@ Qt::Alignment qtAlignment(IStaticText::Alignment alignment)
     return Qt::AlignTop | Qt::AlignLeft;
 }
 
+// Segment glyphs fill their whole height; lines of them need a pixel of room
+// above and below or they run into each other.
+constexpr int kSegmentLeading = 1;
+
 } // namespace
 
 IStaticText::IStaticText(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial)
@@ -83,12 +87,17 @@ ISize IStaticText::calcMinimumSize() const
     long limitWidth = static_cast<long>(characterLimit) * metrics.averageCharWidth();
     if (!QFontInfo(font).fixedPitch())
         limitWidth += (limitWidth + 9) / 10;
-    return {std::max(textSize.width(), static_cast<int>(limitWidth)),
-            std::max(metrics.height(), textSize.height())};
+    const QMargins margins = widget()->contentsMargins();
+    return {std::max(textSize.width(), static_cast<int>(limitWidth)) + margins.left() + margins.right(),
+            std::max(metrics.height(), textSize.height()) + margins.top() + margins.bottom()};
 }
 
 void IStaticText::fontChanged()
 {
+    if (QWidget* label = widget()) {
+        const int leading = IFont::drawsSegments(*this) ? kSegmentLeading : 0;
+        label->setContentsMargins(0, leading, 0, leading);
+    }
     refresh();
 }
 

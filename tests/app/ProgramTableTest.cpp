@@ -36,9 +36,9 @@ IMMTime endOf(unsigned track)
 
 class ProgramTableTest : public testing::Test {
 protected:
-    explicit ProgramTableTest(std::vector<std::uint32_t> tracks = kFiveTracks,
-                              DeviceTestEnvironment::Disc disc = DeviceTestEnvironment::Disc::inDrive)
-        : env(std::move(tracks), disc), device(std::make_unique<IMMAudioCD>(env.titlesProfile())),
+    explicit ProgramTableTest(std::vector<std::uint32_t> tracks = kFiveTracks, bool inserted = true)
+        : env(std::move(tracks), inserted ? DeviceTestEnvironment::Disc::inDrive : DeviceTestEnvironment::Disc::outOfDrive),
+          device(std::make_unique<IMMAudioCD>(env.titlesProfile())),
           table(*device)
     {
     }
@@ -168,7 +168,7 @@ namespace {
 
 class ProgramTableWithoutDiscTest : public ProgramTableTest {
 protected:
-    ProgramTableWithoutDiscTest() : ProgramTableTest(kFiveTracks, DeviceTestEnvironment::Disc::outOfDrive) {}
+    ProgramTableWithoutDiscTest() : ProgramTableTest(kFiveTracks, false) {}
 };
 
 } // namespace

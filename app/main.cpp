@@ -1,0 +1,6 @@
+#include "RunPlayer.h"
+
+int main()
+{
+    return runPlayer();
+}

@@ -1,0 +1,296 @@
+// kestrune-bench-startup: how fast the player comes up and what it costs while
+// it waits. Not a test: run it by hand (see README.md).
+//
+// The program starts copies of itself as child processes, each building the
+// real main window on a demo disc:
+// 1. start-up: the time from just before the child process is started to the
+//    moment its main window is shown, filled and exposed, several times;
+// 2. idle: one child that shows the window and then waits with the disc
+//    stopped; it reports its resident memory and the CPU it used over some
+//    seconds of waiting.
+// Each child works in a temporary directory of its own, so its profiles start
+// afresh and go away with it.
+#include "CueBinWriter.h"
+#include "IApplication.h"
+#include "IException.h"
+#include "PlayerIds.h"
+#include "PlayerResources.h"
+#include "PlayerWindow.h"
+#include "TestDisc.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kStartupRuns = 7;
+constexpr int kSettleMs = 2000;
+constexpr int kDefaultIdleSeconds = 10;
+constexpr int kExposeTimeoutMs = 5000;
+
+constexpr double kStartupTargetMs = 300;
+constexpr double kMemoryTargetMb = 80;
+constexpr double kIdleCpuTargetPercent = 0.2;
+
+// The demo disc of scripts/run.sh: ten tracks of 20 to 60 seconds.
+const std::vector<std::uint32_t> kDemoTrackSeconds = {34, 52, 21, 45, 28, 60, 39, 24, 57, 31};
+
+std::int64_t monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+    return 0;
+}
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// CPU time of each thread of this process so far, in nanoseconds, by thread id.
+std::map<long, std::int64_t> threadCpuNs()
+{
+    std::map<long, std::int64_t> times;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream schedstat(entry.path() / "schedstat");
+        std::int64_t onCpuNs = 0;
+        if (schedstat >> onCpuNs)
+            times[std::stol(entry.path().filename().string())] = onCpuNs;
+    }
+    return times;
+}
+
+// Child: builds the window as the program does, waits until the window system
+// shows it, and prints "shown <monotonic ns>"; with idleSeconds it then waits
+// and prints "idle <MB> <CPU seconds> <wall seconds>".
+int runChild(int idleSeconds)
+{
+    QTemporaryDir directory;
+    if (!directory.isValid() || chdir(directory.path().toLocal8Bit().constData()) != 0) {
+        std::fprintf(stderr, "kestrune-bench-startup: no temporary directory to work in\n");
+        return 1;
+    }
+    try {
+        installPlayerResources(IApplication::current().userResourceLibrary());
+        PlayerWindow window(mainWindowId);
+        QWidget* frame = QApplication::topLevelWidgets().value(0);
+        QElapsedTimer waited;
+        waited.start();
+        while (frame != nullptr && frame->windowHandle() != nullptr && !frame->windowHandle()->isExposed() &&
+               waited.elapsed() < kExposeTimeoutMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents();
+        std::printf("shown %lld\n", static_cast<long long>(monotonicNs()));
+        std::fflush(stdout);
+        if (idleSeconds > 0) {
+            waitMs(kSettleMs);
+            const double cpuBefore = cpuSeconds();
+            const std::map<long, std::int64_t> threadsBefore = threadCpuNs();
+            const std::int64_t wallBefore = monotonicNs();
+            waitMs(idleSeconds * 1000);
+            const double cpu = cpuSeconds() - cpuBefore;
+            const double wall = static_cast<double>(monotonicNs() - wallBefore) / 1e9;
+            // Which threads the CPU went to: the user-interface thread and the others.
+            const long mainThread = static_cast<long>(getpid());
+            double mainMs = 0;
+            double othersMs = 0;
+            for (const auto& [thread, ns] : threadCpuNs()) {
+                const auto before = threadsBefore.find(thread);
+                const double ms =
+                    static_cast<double>(ns - (before != threadsBefore.end() ? before->second : 0)) / 1e6;
+                (thread == mainThread ? mainMs : othersMs) += ms;
+            }
+            std::printf("idle %.1f %.4f %.3f %.1f %.1f\n", residentMegabytes(), cpu, wall, mainMs, othersMs);
+            std::fflush(stdout);
+        }
+    } catch (const IException& error) {
+        std::fprintf(stderr, "kestrune-bench-startup: %s\n", error.text());
+        return 1;
+    }
+    return 0;
+}
+
+struct ChildRun {
+    std::int64_t startedNs = 0;
+    std::string output;
+    bool succeeded = false;
+};
+
+// Starts this program again as a child and collects what it prints.
+ChildRun spawnChild(int idleSeconds)
+{
+    ChildRun run;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    const std::string idle = std::to_string(idleSeconds);
+    char childFlag[] = "--child";
+    char self[] = "/proc/self/exe";
+    std::vector<char*> arguments = {self, childFlag, const_cast<char*>(idle.c_str()), nullptr};
+
+    pid_t pid = 0;
+    run.startedNs = monotonicNs();
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        return run;
+    }
+    char buffer[512];
+    ssize_t count = 0;
+    while ((count = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        run.output.append(buffer, static_cast<std::size_t>(count));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+std::string valueAfter(const std::string& output, const std::string& key)
+{
+    const std::size_t at = output.find(key + " ");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t end = output.find('\n', at);
+    return output.substr(at + key.size() + 1,
+                         end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
+}
+
+const char* verdict(bool met)
+{
+    return met ? "ok" : "MISSED";
+}
+
+int runBenchmark(int idleSeconds)
+{
+    // Without a display the children run on Qt's offscreen platform.
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    QTemporaryDir tray;
+    if (std::getenv("CDAUDIO_DRIVE") == nullptr) {
+        std::vector<std::uint32_t> sectors;
+        for (std::uint32_t seconds : kDemoTrackSeconds)
+            sectors.push_back(seconds * TestDisc::kSectorsPerSecond);
+        try {
+            writeCueBin(TestDisc(sectors), tray.filePath("demo.cue").toStdString());
+        } catch (const IException& error) {
+            std::fprintf(stderr, "kestrune-bench-startup: %s\n", error.text());
+            return 1;
+        }
+        setenv("CDAUDIO_DRIVE", tray.path().toLocal8Bit().constData(), 1);
+    }
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    std::printf("Kestrune start-up benchmark\ndrive: %s\nQt platform: %s\n\n", std::getenv("CDAUDIO_DRIVE"),
+                platform != nullptr ? platform : "default");
+
+    std::vector<double> startupMs;
+    for (int run = 0; run < kStartupRuns; ++run) {
+        const ChildRun child = spawnChild(0);
+        const std::string shown = valueAfter(child.output, "shown");
+        if (!child.succeeded || shown.empty()) {
+            std::fprintf(stderr, "kestrune-bench-startup: the player did not come up\n");
+            return 1;
+        }
+        startupMs.push_back(static_cast<double>(std::stoll(shown) - child.startedNs) / 1e6);
+    }
+    std::sort(startupMs.begin(), startupMs.end());
+    const double median = startupMs[startupMs.size() / 2];
+
+    const ChildRun idle = spawnChild(idleSeconds);
+    std::istringstream figures(valueAfter(idle.output, "idle"));
+    double memoryMb = 0;
+    double cpu = 0;
+    double wall = 0;
+    double mainThreadMs = 0;
+    double otherThreadsMs = 0;
+    if (!idle.succeeded || !(figures >> memoryMb >> cpu >> wall >> mainThreadMs >> otherThreadsMs) ||
+        wall <= 0) {
+        std::fprintf(stderr, "kestrune-bench-startup: the idle player did not report\n");
+        return 1;
+    }
+    const double cpuPercent = 100.0 * cpu / wall;
+
+    const bool startupMet = median < kStartupTargetMs;
+    const bool memoryMet = memoryMb < kMemoryTargetMb;
+    const bool cpuMet = cpuPercent < kIdleCpuTargetPercent;
+    std::printf("start-up to the shown, filled window: median %.0f ms (%.0f to %.0f over %d runs); "
+                "target < %.0f ms: %s\n",
+                median, startupMs.front(), startupMs.back(), kStartupRuns, kStartupTargetMs,
+                verdict(startupMet));
+    std::printf("resident memory of the idle player: %.1f MB; target < %.0f MB: %s\n", memoryMb,
+                kMemoryTargetMb, verdict(memoryMet));
+    std::printf("CPU of the idle player, disc stopped, over %.1f s: %.3f%% of one core (%.1f ms); "
+                "target < %.1f%%: %s\n",
+                wall, cpuPercent, cpu * 1000.0, kIdleCpuTargetPercent, verdict(cpuMet));
+    std::printf(
+        "  of which the user-interface thread %.1f ms, the other threads (audio output, Qt) %.1f ms\n",
+        mainThreadMs, otherThreadsMs);
+    return startupMet && memoryMet && cpuMet ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
+        return runChild(std::atoi(argv[2]));
+    int idleSeconds = kDefaultIdleSeconds;
+    if (argc >= 2)
+        idleSeconds = std::max(1, std::atoi(argv[1]));
+    return runBenchmark(idleSeconds);
+}

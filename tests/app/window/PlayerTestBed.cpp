@@ -1,0 +1,52 @@
+#include "PlayerTestBed.h"
+
+#include "IEvent.h"
+#include "PlayerIds.h"
+#include "PlayerResources.h"
+#include "PlayerWindow.h"
+
+PlayerTestBed::PlayerTestBed(std::vector<std::uint32_t> trackSectors, Disc disc)
+    : env(std::move(trackSectors), disc == Disc::inserted ? DeviceTestEnvironment::Disc::inDrive
+                                                          : DeviceTestEnvironment::Disc::outOfDrive),
+      previousDirectory(std::filesystem::current_path())
+{
+    std::filesystem::current_path(temporaryDirectory.path().toStdString());
+    previousPresenter = IMessageBox::setPresenter([this](const IMessageBox::Request& request) {
+        boxes.push_back(request);
+        return IMessageBox::Response::ok;
+    });
+    previousReporter = IApplication::current().setExceptionReporter(
+        [this](const std::exception& error) { reportedErrors.emplace_back(error.what()); });
+    installPlayerResources(IApplication::current().userResourceLibrary());
+}
+
+PlayerTestBed::~PlayerTestBed()
+{
+    playerWindow.reset();
+    IApplication::current().setExceptionReporter(previousReporter);
+    IMessageBox::setPresenter(previousPresenter);
+    std::filesystem::current_path(previousDirectory);
+}
+
+PlayerWindow& PlayerTestBed::open()
+{
+    playerWindow = std::make_unique<PlayerWindow>(mainWindowId);
+    return *playerWindow;
+}
+
+void PlayerTestBed::closeAndDestroy()
+{
+    playerWindow->postEvent(IEventType::systemCommand, ISystemCommand::close);
+    IApplication::current().run();
+    playerWindow.reset();
+}
+
+void PlayerTestBed::destroy()
+{
+    playerWindow.reset();
+}
+
+std::filesystem::path PlayerTestBed::directory() const
+{
+    return temporaryDirectory.path().toStdString();
+}
