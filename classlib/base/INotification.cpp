@@ -56,7 +56,8 @@ IObserver& IObserver::handleNotificationsFor(INotifier& notifier, IEventData obs
 
 IObserver& IObserver::stopHandlingNotificationsFor(INotifier& notifier)
 {
-    notifier.remove(*this);
-    std::erase(notifiers, &notifier);
+    // A notifier that has ended already took itself off our list; it must not be touched.
+    if (std::erase(notifiers, &notifier) > 0)
+        notifier.remove(*this);
     return *this;
 }

@@ -67,6 +67,9 @@ TEST(NotificationTest, EitherSideMayEndFirst)
     EXPECT_TRUE(log.empty());
 
     RecordingObserver survivor("b", log);
-    survivor.handleNotificationsFor(*notifier);
-    notifier.reset(); // the observer's destructor must not touch it afterwards
+    INotifier* gone = notifier.get();
+    survivor.handleNotificationsFor(*gone);
+    notifier.reset();
+    // Neither stopping nor the observer's destructor may touch the ended notifier.
+    survivor.stopHandlingNotificationsFor(*gone);
 }
