@@ -26,7 +26,6 @@
 namespace {
 
 constexpr const char* kTitlesProfileName = "VORML._QZ";
-constexpr const char* kSettingsProfileName = "VORML.INI";
 
 constexpr std::uint32_t kDefaultScanStartMs = 5000;
 constexpr std::uint32_t kDefaultScanEndMs = 10000;
@@ -403,22 +402,3 @@ void PlayerWindow::disableControls()
     ejectButton->disable();
 }
 
-void PlayerWindow::loadSettings()
-{
-    // Only the existence test matters here: a file that can't be read counts as missing.
-    if (std::ifstream(kSettingsProfileName))
-        return;
-
-    // No settings yet: continuous play off, and the client area sized to what
-    // the grid needs plus a margin, near the lower-left corner of the screen.
-    continuousPlay = 0;
-    const ISize least = clientCanvas.minimumSize();
-    const int x1 = 5;
-    const int y1 = 4;
-    const int x2 = least.width() + 25;
-    const int y2 = least.height() + 24;
-    const IRectangle client(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-    moveSizeTo(frameRectFor(client));
-}
-
-void PlayerWindow::saveSettings() {}

@@ -56,6 +56,11 @@ public:
     void loadSettings();
     void saveSettings();
 
+    // The titles dialog is modeless; the setup dialog and the About box are modal.
+    bool showTitlesDialog();
+    bool showSetupDialog();
+    bool showAboutDialog();
+
     IMultiCellCanvas clientCanvas;
     std::uint32_t startTimeInTrack; // music scan: the segment played, in ms from the start of each entry
     std::uint32_t endTimeInTrack;

@@ -1,0 +1,16 @@
+#include "PlayerWindow.h"
+
+bool PlayerWindow::showTitlesDialog()
+{
+    return true;
+}
+
+bool PlayerWindow::showSetupDialog()
+{
+    return true;
+}
+
+bool PlayerWindow::showAboutDialog()
+{
+    return true;
+}
