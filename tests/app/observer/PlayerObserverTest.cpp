@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -750,4 +752,138 @@ TEST(PlayerObserverNotifications, OtherNotificationsAreIgnored)
     EXPECT_EQ(player.displayLines(), before);
     EXPECT_EQ(player.window.currentTrack, 1u);
     EXPECT_TRUE(player.bed.boxes.empty());
+}
+
+// ---- Scenarios with the player's own commands ----
+
+namespace {
+
+// Lets the clock run as the event loop would: the commands posted meanwhile
+// run in between, a tenth of a second at most after they were posted.
+void run(Player& player, std::uint32_t ms)
+{
+    constexpr std::uint32_t kStepMs = 100;
+    for (std::uint32_t done = 0; done < ms; done += kStepMs) {
+        player.bed.env.advance(std::min(kStepMs, ms - done));
+        player.postedCommands();
+    }
+}
+
+// A click on a check box: its state changes, then its handlers hear of it.
+void click(ICheckBox& box)
+{
+    box.select(!box.isSelected());
+    box.sendEvent(IEventType::select, box.id());
+}
+
+} // namespace
+
+TEST(PlayerObserverScenario, AMusicScanPassByTheCheckBoxEndsStoppedOrPlaysTheDiscOn)
+{
+    struct Row {
+        const char* name;
+        bool continuous;
+        const char* modeAfter;
+        std::optional<unsigned> heardAfter; // track heard once the pass is over
+    };
+    const Row rows[] = {
+        {"without continuous play", false, "stopped", std::nullopt},
+        {"with continuous play", true, "playing", 1u},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Player player({900, 900, 900}); // 12 s each
+        PlayerWindow& window = player.window;
+        if (row.continuous)
+            click(*window.continuousPlayBox.get());
+
+        click(*window.musicScanBox.get());
+        const std::int64_t begin = player.bed.env.nowMs();
+        run(player, 15000 + 3000);
+
+        for (unsigned track = 1; track <= 3; ++track) {
+            SCOPED_TRACE(track);
+            const auto heard = player.bed.env.heardAt(begin + (track - 1) * 5000 + 2500);
+            ASSERT_TRUE(heard);
+            EXPECT_EQ(heard->track, track);
+            EXPECT_NEAR(heard->seconds(), 7.5, 0.15);
+        }
+        // The pass is over: music scan is off, the player is back at entry 1.
+        EXPECT_FALSE(window.musicScanBox->isSelected());
+        EXPECT_EQ(window.currentEntry, 1);
+        EXPECT_EQ(modeName(player.device().mode()), row.modeAfter);
+        const auto heard = player.bed.env.heardAt(player.bed.env.nowMs() - 500);
+        EXPECT_EQ(heard.has_value(), row.heardAfter.has_value());
+        if (heard && row.heardAfter) {
+            EXPECT_EQ(heard->track, *row.heardAfter);
+            EXPECT_GT(heard->seconds(), 1.0) << "plays the entry from its start, not a segment";
+            EXPECT_LT(heard->seconds(), 4.0);
+        }
+        EXPECT_EQ(player.device().timeFormat(), IMMTime::trackMinuteSecondFrame);
+        EXPECT_TRUE(player.bed.boxes.empty());
+    }
+}
+
+TEST(PlayerObserverScenario, ThePlayOrderPlayedThroughStopsOrStartsAgain)
+{
+    struct Row {
+        const char* name;
+        bool continuous;
+        const char* modeAfter;
+        bool playLatched;
+    };
+    const Row rows[] = {
+        {"without continuous play", false, "stopped", false},
+        {"with continuous play", true, "playing", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Player player;
+        PlayerWindow& window = player.window;
+        if (row.continuous)
+            click(*window.continuousPlayBox.get());
+
+        window.sendEvent(IEventType::command, playCommand);
+        run(player, 24000 + 2500); // 8 + 6 + 10 s
+
+        EXPECT_EQ(window.currentEntry, 1);
+        EXPECT_EQ(window.trackSlider->armTickOffset(), 0u);
+        EXPECT_EQ(modeName(player.device().mode()), row.modeAfter);
+        EXPECT_EQ(window.playButton->isLatched(), row.playLatched);
+        const auto heard = player.bed.env.heardAt(player.bed.env.nowMs() - 500);
+        EXPECT_EQ(heard.has_value(), row.continuous);
+        if (heard) {
+            EXPECT_EQ(heard->track, 1u);
+        }
+    }
+}
+
+TEST(PlayerObserverScenario, EjectAndInsertWithPlayOnInsertionPlaysBehindALockedDoor)
+{
+    Player player;
+    PlayerWindow& window = player.window;
+    player.device().enableAutoPlay(true);
+    window.sendEvent(IEventType::command, playCommand);
+    run(player, 2000);
+
+    window.ejectButton->latch(); // what the click on it does
+    window.sendEvent(IEventType::command, ejectCommand);
+    run(player, 1000);
+    EXPECT_EQ(player.displayLines(), (Strings{"No Audio CD", "Insert an Audio CD", " ", " "}));
+    EXPECT_FALSE(window.playButton->isEnabled());
+    EXPECT_TRUE(window.ejectButton->isLatched());
+
+    player.bed.env.drive().setDoorLocked(false);
+    player.bed.env.drive().insert();
+    run(player, 2500);
+
+    EXPECT_TRUE(player.bed.env.drive().isDoorLocked());
+    EXPECT_EQ(modeName(player.device().mode()), "playing");
+    EXPECT_TRUE(window.playButton->isEnabled());
+    EXPECT_FALSE(window.ejectButton->isLatched());
+    EXPECT_TRUE(window.playButton->isLatched()) << "latched by the ticks";
+    EXPECT_EQ(window.discTitleLine.text(), " New disc/No title stored");
+    EXPECT_EQ(window.trackInfoLine.text(), " Track   Time in track   Remaining");
+    EXPECT_EQ(window.timeInfoLine.text().substr(0, 4), "   1");
+    EXPECT_EQ(player.bed.env.heardAt(player.bed.env.nowMs() - 500)->track, 1u);
 }
