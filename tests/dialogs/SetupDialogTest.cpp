@@ -279,7 +279,10 @@ TEST_P(SetupDialogCheckBoxTest, TogglingSetsTheDeviceFlagAtOnceWhateverEndsTheDi
     EXPECT_TRUE(device.isAutoPlayEnabled()) << "Close leaves the last toggle in force";
 }
 
-INSTANTIATE_TEST_SUITE_P(DiscInOrOut, SetupDialogCheckBoxTest, testing::Values(Disc::inserted, Disc::absent));
+INSTANTIATE_TEST_SUITE_P(DiscInOrOut, SetupDialogCheckBoxTest, testing::Values(Disc::inserted, Disc::absent),
+                         [](const testing::TestParamInfo<Disc>& info) {
+                             return info.param == Disc::inserted ? "discInserted" : "noDisc";
+                         });
 
 TEST_F(SetupDialogTest, TheBoxShowsTheFlagAsItIsAndClosingLeavesIt)
 {
