@@ -1,33 +1,165 @@
 #include "PlayerWindow.h"
 
+#include "ICheckBox.h"
+#include "IException.h"
+#include "IMMAudioCD.h"
+#include "IMessageBox.h"
+#include "IProfile.h"
 #include "IRectangle.h"
 #include "ISize.h"
+#include "VolumeKnob.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <string>
+
+// The settings profile holds six keys of the application "Kestrune", written
+// and read in this order. Each value is the bytes of the setting as it lies in
+// memory: 32-bit integers, least significant byte first; the frame's rectangle
+// is four of them (left, bottom, right, top).
 
 namespace {
 
 constexpr const char* kSettingsProfileName = "VORML.INI";
+constexpr const char* kApplicationName = "Kestrune";
+
+constexpr const char* kAutoPlayKey = "isAutoPlayEnabled";
+constexpr const char* kContinuousPlayKey = "isContinousPlayEnabled";
+constexpr const char* kVolumeKey = "volume";
+constexpr const char* kScanStartKey = "startTimeInTrack";
+constexpr const char* kScanEndKey = "endTimeInTrack";
+constexpr const char* kFrameRectKey = "FrameRect";
+
+constexpr std::size_t kIntegerBytes = 4;
+constexpr std::size_t kRectIntegers = 4;
+
+void appendBytes(IString& value, std::uint32_t number)
+{
+    for (std::size_t byte = 0; byte < kIntegerBytes; ++byte)
+        value.push_back(static_cast<char>((number >> (8 * byte)) & 0xffu));
+}
+
+std::uint32_t integerAt(const IString& value, std::size_t index)
+{
+    std::uint32_t number = 0;
+    for (std::size_t byte = 0; byte < kIntegerBytes; ++byte)
+        number |= std::uint32_t(static_cast<unsigned char>(value[index * kIntegerBytes + byte]))
+                  << (8 * byte);
+    return number;
+}
+
+void writeInteger(IProfile& profile, const char* key, std::uint32_t number)
+{
+    IString value;
+    appendBytes(value, number);
+    profile.addOrReplaceElementWithKey(key, value);
+}
+
+// The key's value, of at least `integers` integers; a longer value counts
+// with its first bytes. A shorter one is as unusable as a missing key and is
+// reported the same way, rather than read past its end.
+IString readValue(const IProfile& profile, const char* key, std::size_t integers)
+{
+    IString value = profile.elementWithKey(key);
+    const std::size_t needed = integers * kIntegerBytes;
+    if (value.size() < needed)
+        throw IAccessError("The value of key \"" + std::string(key) + "\" in " + kSettingsProfileName +
+                               " has " + std::to_string(value.size()) + " bytes; it needs " +
+                               std::to_string(needed),
+                           IException::Severity::recoverable);
+    return value;
+}
+
+std::uint32_t readInteger(const IProfile& profile, const char* key)
+{
+    return integerAt(readValue(profile, key, 1), 0);
+}
+
+// The signed integer that an unsigned 32-bit pattern stores.
+std::int32_t asSigned(std::uint32_t bits)
+{
+    return static_cast<std::int32_t>(bits);
+}
+
+// No title of its own: the box shows the title of the owner's frame. The
+// answer changes nothing; nothing is retried.
+void reportSettingsError(IWindow* owner, const IException& error)
+{
+    const IMessageBox::Style buttons =
+        error.isRecoverable() ? IMessageBox::retryCancelButton : IMessageBox::okButton;
+    IMessageBox(owner).show(error.text(), buttons | IMessageBox::errorIcon);
+}
 
 } // namespace
 
 void PlayerWindow::loadSettings()
 {
     // Only the existence test matters here: a file that can't be read counts as missing.
-    if (std::ifstream(kSettingsProfileName))
+    if (!std::ifstream(kSettingsProfileName)) {
+        // No settings yet: continuous play off, and the client area sized to what
+        // the grid needs plus a margin, near the lower-left corner of the screen.
+        continuousPlay = 0;
+        const ISize least = clientCanvas.minimumSize();
+        const int x1 = 5;
+        const int y1 = 4;
+        const int x2 = least.width() + 25;
+        const int y2 = least.height() + 24;
+        const IRectangle client(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+        moveSizeTo(frameRectFor(client));
         return;
+    }
 
-    // No settings yet: continuous play off, and the client area sized to what
-    // the grid needs plus a margin, near the lower-left corner of the screen.
-    continuousPlay = 0;
-    const ISize least = clientCanvas.minimumSize();
-    const int x1 = 5;
-    const int y1 = 4;
-    const int x2 = least.width() + 25;
-    const int y2 = least.height() + 24;
-    const IRectangle client(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-    moveSizeTo(frameRectFor(client));
+    try {
+        // The profile ends with this block, before a failure is reported.
+        IProfile profile(kSettingsProfileName);
+        profile.setDefaultApplicationName(kApplicationName);
+
+        // Each key is applied as soon as it is read: a failure keeps what came before it.
+        cdDevice->enableAutoPlay(readInteger(profile, kAutoPlayKey) != 0);
+
+        continuousPlay = asSigned(readInteger(profile, kContinuousPlayKey));
+        if (continuousPlay != 0)
+            continuousPlayBox->select();
+
+        const std::int32_t volume = asSigned(readInteger(profile, kVolumeKey));
+        if (cdDevice->isAcquired(IMMDevice::wait))
+            volumeKnob->setVolume(volume);
+
+        startTimeInTrack = readInteger(profile, kScanStartKey);
+        endTimeInTrack = readInteger(profile, kScanEndKey);
+
+        const IString rect = readValue(profile, kFrameRectKey, kRectIntegers);
+        moveSizeTo(IRectangle(asSigned(integerAt(rect, 0)), asSigned(integerAt(rect, 1)),
+                              asSigned(integerAt(rect, 2)), asSigned(integerAt(rect, 3))));
+    } catch (const IException& error) {
+        reportSettingsError(this, error);
+    }
 }
 
-void PlayerWindow::saveSettings() {}
+void PlayerWindow::saveSettings()
+{
+    try {
+        IProfile profile(kSettingsProfileName);
+        profile.setDefaultApplicationName(kApplicationName);
+        const IRectangle frameRect = rect();
+
+        writeInteger(profile, kAutoPlayKey, cdDevice->isAutoPlayEnabled() ? 1u : 0u);
+        writeInteger(profile, kContinuousPlayKey, static_cast<std::uint32_t>(continuousPlay));
+        const auto volume = static_cast<std::int32_t>(volumeKnob->value());
+        writeInteger(profile, kVolumeKey, static_cast<std::uint32_t>(volume));
+        writeInteger(profile, kScanStartKey, startTimeInTrack);
+        writeInteger(profile, kScanEndKey, endTimeInTrack);
+
+        // A minimized or maximized frame is no place to start from next time:
+        // the rectangle of the last Close in the normal state stays.
+        if (!isMinimized() && !isMaximized()) {
+            IString value;
+            for (const int edge : {frameRect.left(), frameRect.bottom(), frameRect.right(), frameRect.top()})
+                appendBytes(value, static_cast<std::uint32_t>(edge));
+            profile.addOrReplaceElementWithKey(kFrameRectKey, value);
+        }
+    } catch (const IException& error) {
+        reportSettingsError(this, error);
+    }
+}

@@ -62,3 +62,38 @@ enum PlayerWindowId : unsigned long {
     trackSliderCanvasId = 4031,
     trackSliderId = 4032,
 };
+
+// Dialog templates among the program's resources.
+enum DialogResource : unsigned long {
+    aboutDialogTemplate = 100,
+};
+
+// Window ids of the setup dialog; its frame takes the id of string setupString.
+enum SetupDialogId : unsigned long {
+    setupOkButtonId = 1,
+    playOnInsertBoxId = 108,
+    startAfterSpinId = 301,
+    playingTimeSpinId = 302,
+    startAfterLabelId = 303,
+    playingTimeLabelId = 304,
+    scanTimesGroupId = 305,
+    setupClientCanvasId = 0x8008, // the id a frame's client carries
+};
+
+// Window ids of the About box, the children of dialog template 100.
+enum AboutBoxId : unsigned long {
+    aboutOkButtonId = 1,
+    aboutDescriptionLine1Id = 101,
+    aboutProductLineId = 102,
+    aboutMiddleRuleId = 103,
+    aboutTopRuleId = 104,
+    aboutDescriptionLine2Id = 105,
+    aboutContactLine1Id = 106,
+    aboutContactLine5Id = 107,
+    aboutContactLine2Id = 108,
+    aboutContactLine3Id = 110,
+    aboutContactLine4Id = 111,
+    aboutContactBoxId = 112,
+    aboutOuterFrameId = 113,
+    aboutInnerFrameId = 114,
+};

@@ -1,9 +1,11 @@
 #include "PlayerResources.h"
 
+#include "IFrameWindow.h"
 #include "IResourceLibrary.h"
 #include "PlayerIds.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +60,75 @@ std::vector<IAcceleratorEntry> playerKeys()
     };
 }
 
+IDialogTemplate::Item staticText(unsigned long id, int x, int y, int width, int height, IString text,
+                                 IStaticText::Alignment alignment = IStaticText::Alignment::topLeft)
+{
+    IDialogTemplate::Item item;
+    item.kind = IDialogTemplate::Item::Kind::staticText;
+    item.id = id;
+    item.x = x;
+    item.y = y;
+    item.width = width;
+    item.height = height;
+    item.text = std::move(text);
+    item.alignment = alignment;
+    return item;
+}
+
+IDialogTemplate::Item groupBox(unsigned long id, int x, int y, int width, int height)
+{
+    IDialogTemplate::Item item;
+    item.kind = IDialogTemplate::Item::Kind::groupBox;
+    item.id = id;
+    item.x = x;
+    item.y = y;
+    item.width = width;
+    item.height = height;
+    return item;
+}
+
+// The About box, in dialog units from its owner's lower-left corner. The
+// flat group boxes 104 and 103 show as rules.
+IDialogTemplate aboutBox()
+{
+    IDialogTemplate::Item ok;
+    ok.kind = IDialogTemplate::Item::Kind::pushButton;
+    ok.id = aboutOkButtonId;
+    ok.x = 91;
+    ok.y = 6;
+    ok.width = 40;
+    ok.height = 14;
+    ok.text = "OK";
+    ok.style = IDialogTemplate::Item::visible | IDialogTemplate::Item::tabStop;
+
+    IDialogTemplate dialog;
+    dialog.title = "About...";
+    dialog.x = 35;
+    dialog.y = 16;
+    dialog.width = 216;
+    dialog.height = 142;
+    dialog.frameStyle = IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::dialogBorder;
+    dialog.visible = true;
+    dialog.items = {
+        staticText(aboutProductLineId, 17, 125, 187, 10, "Kestrune V0.21",
+                   IStaticText::Alignment::bottomCenter),
+        staticText(aboutDescriptionLine1Id, 19, 104, 185, 8, "A program for playing audio CDs at your"),
+        staticText(aboutDescriptionLine2Id, 19, 95, 186, 8, "own risk. Please report bugs to me at my"),
+        staticText(aboutContactLine1Id, 19, 86, 188, 8, "project's issue tracker. Ideas and patches"),
+        staticText(aboutContactLine5Id, 58, 42, 120, 8, "see the project's README"),
+        ok,
+        groupBox(aboutTopRuleId, 9, 120, 196, 7),
+        staticText(aboutContactLine2Id, 20, 77, 182, 8, "are welcome there as well. Contact:"),
+        staticText(aboutContactLine3Id, 58, 61, 73, 8, "Kestrune project"),
+        staticText(aboutContactLine4Id, 58, 52, 95, 8, "Issue tracker"),
+        groupBox(aboutMiddleRuleId, 9, 43, 203, 3),
+        groupBox(aboutContactBoxId, 47, 36, 126, 42),
+        groupBox(aboutInnerFrameId, 9, 30, 196, 110),
+        groupBox(aboutOuterFrameId, 6, 27, 203, 115),
+    };
+    return dialog;
+}
+
 } // namespace
 
 void installPlayerResources(IResourceLibrary& library)
@@ -65,6 +136,8 @@ void installPlayerResources(IResourceLibrary& library)
     library.addString(setupString, "Setup")
         .addString(titlesString, "Titles and play order")
         .addString(productTitleString, "Kestrune V0.21");
+
+    library.addDialogTemplate(aboutDialogTemplate, aboutBox());
 
     library.addIcon(playerIcon, ":/kestrune/icons/1020.xpm");
     library.addAcceleratorTable(playerAccelerators, playerKeys());

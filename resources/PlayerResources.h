@@ -2,6 +2,7 @@
 
 class IResourceLibrary;
 
-// Registers the player's strings, icon, bitmaps and accelerator table. The
-// pictures are compiled into the program under ":/kestrune/".
+// Registers the player's strings, icon, bitmaps, accelerator table and the
+// About box's dialog template. The pictures are compiled into the program
+// under ":/kestrune/".
 void installPlayerResources(IResourceLibrary& library);

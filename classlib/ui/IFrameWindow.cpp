@@ -1,9 +1,12 @@
 #include "IFrameWindow.h"
 
+#include "DialogItems.h"
+#include "DialogUnits.h"
 #include "IApplication.h"
 #include "IException.h"
 
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -64,6 +67,16 @@ IString titleFromResource(const IResourceId& resId)
 
 constexpr int kSeparatorWidth = 1;
 
+// The rectangle of the window's top-level window, on the screen.
+IRectangle screenRectOf(const IWindow& window)
+{
+    if (window.widget() == nullptr)
+        return {};
+    const QRect g = window.widget()->window()->geometry();
+    const int bottom = IFrameWindow::screenHeight() - (g.y() + g.height());
+    return {g.x(), bottom, g.x() + g.width(), bottom + g.height()};
+}
+
 } // namespace
 
 IFrameWindow::Style IFrameWindow::defaultStyle()
@@ -88,9 +101,61 @@ IFrameWindow::IFrameWindow(const IString& title, const IResourceId& resId, const
 
 IFrameWindow::IFrameWindow(const IResourceId& resId, IWindow* owner, FrameSource source, const Style& style)
 {
+    load(resId, owner, source, style);
+}
+
+IFrameWindow::IFrameWindow() = default;
+
+IFrameWindow& IFrameWindow::tryToLoadDialog(const IResourceId& resId, IWindow* parent, IWindow* owner,
+                                            FrameSource source)
+{
+    if (widget() != nullptr || counted)
+        throw IInvalidRequest("Frame " + std::to_string(id()) +
+                              " already has a window; it cannot load dialog " + std::to_string(resId.id()));
+    if (parent != nullptr && parent != desktopWindow())
+        throw IInvalidParameter("Dialog " + std::to_string(resId.id()) +
+                                " is a top-level frame: its parent can only be the desktop");
+    load(resId, owner, source, defaultStyle());
+    return *this;
+}
+
+void IFrameWindow::load(const IResourceId& resId, IWindow* owner, FrameSource source, const Style& style)
+{
+    const IResourceLibrary& library = resId.resourceLibrary();
+    if (source != FrameSource::noDialogResource && library.hasDialogTemplate(resId.id())) {
+        buildFromTemplate(library.dialogTemplate(resId.id()), resId.id(), owner);
+        return;
+    }
     if (source == FrameSource::dialogResource)
         throw IAccessError("No dialog template resource with id " + std::to_string(resId.id()));
     build(titleFromResource(resId), resId.id(), owner, style);
+}
+
+void IFrameWindow::buildFromTemplate(const IDialogTemplate& dialog, unsigned long id, IWindow* owner)
+{
+    // 1. Refuse a damaged template before anything is built.
+    if (dialog.width < 0 || dialog.height < 0)
+        throw IInvalidParameter("Dialog template " + std::to_string(id) + " has a negative size");
+    for (const IDialogTemplate::Item& item : dialog.items) {
+        if (item.width < 0 || item.height < 0)
+            throw IInvalidParameter("Dialog template " + std::to_string(id) + ": child window " +
+                                    std::to_string(item.id) + " has a negative size");
+    }
+
+    // 2. The frame, then its place and size in the units of its font.
+    build(dialog.title, id, owner, dialog.frameStyle);
+    const QFontMetrics metrics(widget()->font());
+    const DialogUnits units(metrics.averageCharWidth(), metrics.height());
+    const IRectangle box =
+        units.toPixels(IRectangle(dialog.x, dialog.y, dialog.x + dialog.width, dialog.y + dialog.height));
+    const IRectangle origin = owner != nullptr ? screenRectOf(*owner) : IRectangle();
+    moveSizeTo(IRectangle(origin.left() + box.left(), origin.bottom() + box.bottom(),
+                          origin.left() + box.right(), origin.bottom() + box.top()));
+
+    // 3. The children, placed inside the box.
+    createDialogItems(*this, dialog, units, box.height());
+    if (dialog.visible)
+        show();
 }
 
 void IFrameWindow::build(const IString& title, unsigned long id, IWindow* owner, const Style& style)

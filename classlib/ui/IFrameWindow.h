@@ -32,8 +32,9 @@ public:
     static constexpr Style minimizedIcon{1u << 7};
 
     // Where a frame's content comes from: a dialog template with the frame's
-    // resource id, or a plain frame. Kestrune keeps no dialog templates, so
-    // tryDialogResource builds a plain frame and dialogResource fails.
+    // resource id (IResourceLibrary::dialogTemplate), or a plain frame.
+    // tryDialogResource takes the template when there is one and builds a
+    // plain frame otherwise; dialogResource fails without one.
     enum class FrameSource { noDialogResource, tryDialogResource, dialogResource };
     enum class Location { leftOfTitleBar, rightOfTitleBar };
     enum class SeparatorStyle { none, thinLine };
@@ -49,8 +50,11 @@ public:
     explicit IFrameWindow(const IResourceId& resId, const Style& style = defaultStyle());
     // The same, titled with the given text.
     IFrameWindow(const IString& title, const IResourceId& resId, const Style& style = defaultStyle());
-    // A hidden frame owned by `owner` (it stays above the owner and is
-    // destroyed with it), titled with the string resource of resId.
+    // A frame owned by `owner` (it stays above the owner and is destroyed
+    // with it). From a dialog template: the template's title, style, place,
+    // size and child windows, shown when the template says so. Otherwise a
+    // hidden frame with the given style, titled with the string resource of
+    // resId. IAccessError when `source` requires a template that is absent.
     IFrameWindow(const IResourceId& resId, IWindow* owner, FrameSource source,
                  const Style& style = defaultStyle());
     ~IFrameWindow() override;
@@ -102,6 +106,15 @@ public:
     const std::vector<IAcceleratorEntry>* acceleratorTable() const;
 
 protected:
+    // A frame without a window: the subclass builds it with tryToLoadDialog.
+    IFrameWindow();
+    // Builds the frame as the constructor with a FrameSource does, with the
+    // default style for a plain frame. The parent is the desktop (given as
+    // null or as the desktop window): a frame is a top-level window.
+    // IInvalidRequest when the frame has a window already.
+    IFrameWindow& tryToLoadDialog(const IResourceId& resId, IWindow* parent, IWindow* owner,
+                                  FrameSource source);
+
     bool defaultProcessing(IEvent& event) override;
     ISize calcMinimumSize() const override;
     void childMinimumSizeChanged(IWindow* child) override;
@@ -123,6 +136,8 @@ private:
     };
 
     void build(const IString& title, unsigned long id, IWindow* owner, const Style& style);
+    void load(const IResourceId& resId, IWindow* owner, FrameSource source, const Style& style);
+    void buildFromTemplate(const IDialogTemplate& dialog, unsigned long id, IWindow* owner);
     void closeNow();
     int extensionRowHeight() const;
     void layoutFrame();

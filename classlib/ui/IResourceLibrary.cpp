@@ -39,6 +39,12 @@ IResourceLibrary& IResourceLibrary::addAcceleratorTable(unsigned long id, std::v
     return *this;
 }
 
+IResourceLibrary& IResourceLibrary::addDialogTemplate(unsigned long id, IDialogTemplate dialog)
+{
+    dialogTemplates[id] = std::move(dialog);
+    return *this;
+}
+
 const std::string& IResourceLibrary::loadString(unsigned long id) const
 {
     return find(strings, id, "string");
@@ -57,4 +63,9 @@ const std::string& IResourceLibrary::iconPath(unsigned long id) const
 const std::vector<IAcceleratorEntry>& IResourceLibrary::acceleratorTable(unsigned long id) const
 {
     return find(acceleratorTables, id, "accelerator table");
+}
+
+const IDialogTemplate& IResourceLibrary::dialogTemplate(unsigned long id) const
+{
+    return find(dialogTemplates, id, "dialog template");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IDialogTemplate.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -36,7 +38,8 @@ struct IAcceleratorEntry {
 };
 
 // A program's resources, by numeric id: strings, bitmaps (the path of an
-// image Qt can load, usually ":/..." inside the program), accelerator tables.
+// image Qt can load, usually ":/..." inside the program), accelerator tables
+// and dialog templates.
 // The program fills one at start; the class library reads from it.
 class IResourceLibrary {
 public:
@@ -44,21 +47,25 @@ public:
     IResourceLibrary& addBitmap(unsigned long id, std::string imagePath);
     IResourceLibrary& addIcon(unsigned long id, std::string imagePath);
     IResourceLibrary& addAcceleratorTable(unsigned long id, std::vector<IAcceleratorEntry> entries);
+    IResourceLibrary& addDialogTemplate(unsigned long id, IDialogTemplate dialog);
 
     bool hasString(unsigned long id) const { return strings.count(id) != 0; }
     bool hasBitmap(unsigned long id) const { return bitmaps.count(id) != 0; }
     bool hasIcon(unsigned long id) const { return icons.count(id) != 0; }
     bool hasAcceleratorTable(unsigned long id) const { return acceleratorTables.count(id) != 0; }
+    bool hasDialogTemplate(unsigned long id) const { return dialogTemplates.count(id) != 0; }
 
     // IAccessError naming the kind and the id when absent.
     const std::string& loadString(unsigned long id) const;
     const std::string& bitmapPath(unsigned long id) const;
     const std::string& iconPath(unsigned long id) const;
     const std::vector<IAcceleratorEntry>& acceleratorTable(unsigned long id) const;
+    const IDialogTemplate& dialogTemplate(unsigned long id) const;
 
 private:
     std::map<unsigned long, std::string> strings;
     std::map<unsigned long, std::string> bitmaps;
     std::map<unsigned long, std::string> icons;
     std::map<unsigned long, std::vector<IAcceleratorEntry>> acceleratorTables;
+    std::map<unsigned long, IDialogTemplate> dialogTemplates;
 };

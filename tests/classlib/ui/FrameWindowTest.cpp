@@ -1,4 +1,6 @@
+#include "DialogUnits.h"
 #include "IApplication.h"
+#include "IDialogTemplate.h"
 #include "IException.h"
 #include "IFrameWindow.h"
 #include "IResizeEvent.h"
@@ -9,6 +11,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -84,6 +90,205 @@ TEST_F(FrameConstruction, MissingDialogTemplateGivesAPlainFrameOrAnErrorWhenOneI
     EXPECT_EQ(dialog.text(), "Titles and play order");
     EXPECT_THROW(IFrameWindow(IResourceId(kTitledId), &owner, IFrameWindow::FrameSource::dialogResource),
                  IAccessError);
+}
+
+constexpr unsigned long kTemplateId = 7003;
+
+IDialogTemplate::Item templateItem(IDialogTemplate::Item::Kind kind, unsigned long id, IRectangle units,
+                                   IString text)
+{
+    IDialogTemplate::Item item;
+    item.kind = kind;
+    item.id = id;
+    item.x = units.left();
+    item.y = units.bottom();
+    item.width = units.width();
+    item.height = units.height();
+    item.text = std::move(text);
+    return item;
+}
+
+// A small box: a centred line, a default OK button, a titled group box and a
+// hidden line.
+IDialogTemplate smallDialog()
+{
+    using Kind = IDialogTemplate::Item::Kind;
+    IDialogTemplate dialog;
+    dialog.title = "Template box";
+    dialog.x = 20;
+    dialog.y = 10;
+    dialog.width = 120;
+    dialog.height = 80;
+    dialog.frameStyle = IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::dialogBorder;
+    auto line = templateItem(Kind::staticText, 11, IRectangle(5, 60, 115, 70), "Centred");
+    line.alignment = IStaticText::Alignment::bottomCenter;
+    auto ok = templateItem(Kind::pushButton, 1, IRectangle(40, 4, 80, 18), "OK");
+    ok.style = IDialogTemplate::Item::visible | IDialogTemplate::Item::tabStop |
+               IDialogTemplate::Item::defaultButton;
+    auto group = templateItem(Kind::groupBox, 12, IRectangle(2, 22, 118, 58), "Group");
+    auto hidden = templateItem(Kind::staticText, 13, IRectangle(5, 30, 60, 38), "Hidden");
+    hidden.style = 0;
+    dialog.items = {line, ok, group, hidden};
+    return dialog;
+}
+
+// Reaches the protected way of building a frame after construction.
+class LoadedFrame : public IFrameWindow {
+public:
+    using IFrameWindow::tryToLoadDialog;
+};
+
+class FrameFromTemplate : public FrameFixture {
+protected:
+    void SetUp() override
+    {
+        FrameFixture::SetUp();
+        kept = IApplication::current().userResourceLibrary();
+        IApplication::current().userResourceLibrary().addDialogTemplate(kTemplateId, smallDialog());
+        owner.moveSizeTo(IRectangle(100, 50, 700, 450));
+    }
+    void TearDown() override { IApplication::current().userResourceLibrary() = kept; }
+
+    IResourceLibrary kept;
+    IFrameWindow owner{IResourceId(kUntitledId)};
+};
+
+TEST_F(FrameFromTemplate, BuildsTheBoxAndItsChildrenInDialogUnitsFromTheOwnersLowerLeftCorner)
+{
+    IFrameWindow dialog(IResourceId(kTemplateId), &owner, IFrameWindow::FrameSource::tryDialogResource);
+    const QFontMetrics metrics(dialog.widget()->font());
+    const DialogUnits units(metrics.averageCharWidth(), metrics.height());
+
+    EXPECT_EQ(dialog.text(), "Template box");
+    EXPECT_EQ(dialog.owner(), &owner);
+    EXPECT_EQ(dialog.style(), smallDialog().frameStyle) << "the template's style, not the default";
+    EXPECT_TRUE(dialog.isVisible());
+    const IRectangle box = units.toPixels(IRectangle(20, 10, 140, 90));
+    EXPECT_EQ(dialog.rect(),
+              IRectangle(100 + box.left(), 50 + box.bottom(), 100 + box.right(), 50 + box.top()));
+
+    struct Row {
+        unsigned long id;
+        IRectangle units;
+        bool visible;
+    };
+    const Row rows[] = {{11, IRectangle(5, 60, 115, 70), true},
+                        {1, IRectangle(40, 4, 80, 18), true},
+                        {12, IRectangle(2, 22, 118, 58), true},
+                        {13, IRectangle(5, 30, 60, 38), false}};
+    const QList<QWidget*> children = dialog.widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(children.size(), 4);
+    for (int index = 0; index < 4; ++index) {
+        const Row& row = rows[index];
+        SCOPED_TRACE(row.id);
+        const IWindow* child = IWindow::windowFor(children[index]);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->id(), row.id);
+        EXPECT_EQ(child->owner(), &dialog);
+        const IRectangle place = units.toPixels(row.units);
+        EXPECT_EQ(children[index]->geometry(),
+                  QRect(place.left(), box.height() - place.top(), place.width(), place.height()));
+        EXPECT_EQ(children[index]->isVisible(), row.visible);
+    }
+    auto* line = qobject_cast<QLabel*>(children[0]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "Centred");
+    EXPECT_EQ(line->alignment(), Qt::AlignBottom | Qt::AlignHCenter);
+    auto* ok = qobject_cast<QPushButton*>(children[1]);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), "OK");
+    EXPECT_EQ(ok->focusPolicy(), Qt::StrongFocus);
+    EXPECT_TRUE(ok->isDefault());
+    auto* group = qobject_cast<QGroupBox*>(children[2]);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), "Group");
+
+    // The button's command reaches the frame's handlers.
+    RecordingCommandHandler handler("dialog", log);
+    handler.handleEventsFor(&dialog);
+    ok->click();
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog:1"}));
+}
+
+TEST_F(FrameFromTemplate, ChildrenGoWithTheFramesWindow)
+{
+    auto* dialog =
+        new IFrameWindow(IResourceId(kTemplateId), &owner, IFrameWindow::FrameSource::dialogResource);
+    dialog->setDeleteOnDestroy();
+    QWidget* first = dialog->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).front();
+    const std::weak_ptr<IWindow*> child = IWindow::windowFor(first)->lifeLink();
+    dialog->close();
+    processPendingEvents();
+    EXPECT_TRUE(child.expired()) << "a template's child deletes itself with the frame's window";
+}
+
+TEST_F(FrameFromTemplate, AHiddenTemplateBuildsAHiddenFrame)
+{
+    IDialogTemplate hidden = smallDialog();
+    hidden.visible = false;
+    IApplication::current().userResourceLibrary().addDialogTemplate(kTemplateId, hidden);
+    IFrameWindow dialog(IResourceId(kTemplateId), &owner, IFrameWindow::FrameSource::tryDialogResource);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(FrameFromTemplate, ANegativeSizeIsRefusedBeforeAnythingIsBuilt)
+{
+    struct Row {
+        const char* name;
+        int boxWidth, itemHeight;
+    };
+    const Row rows[] = {{"box", -1, 10}, {"child", 50, -3}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IDialogTemplate damaged = smallDialog();
+        damaged.width = row.boxWidth;
+        damaged.items[2].height = row.itemHeight;
+        IApplication::current().userResourceLibrary().addDialogTemplate(kTemplateId, damaged);
+        const unsigned long frames = IApplication::current().frameCount();
+        EXPECT_THROW(
+            IFrameWindow(IResourceId(kTemplateId), &owner, IFrameWindow::FrameSource::tryDialogResource),
+            IInvalidParameter);
+        EXPECT_EQ(IApplication::current().frameCount(), frames);
+    }
+}
+
+TEST_F(FrameFromTemplate, TryToLoadDialogBuildsOnceAsATopLevelFrame)
+{
+    LoadedFrame fromTemplate;
+    fromTemplate.tryToLoadDialog(IResourceId(kTemplateId), nullptr, &owner,
+                                 IFrameWindow::FrameSource::tryDialogResource);
+    EXPECT_EQ(fromTemplate.text(), "Template box");
+    EXPECT_EQ(fromTemplate.id(), kTemplateId);
+    EXPECT_THROW(fromTemplate.tryToLoadDialog(IResourceId(kTemplateId), nullptr, &owner,
+                                              IFrameWindow::FrameSource::tryDialogResource),
+                 IInvalidRequest);
+
+    // No template: a plain hidden frame with the default style and the string's title.
+    LoadedFrame plain;
+    plain.tryToLoadDialog(IResourceId(kTitledId), IWindow::desktopWindow(), &owner,
+                          IFrameWindow::FrameSource::tryDialogResource);
+    EXPECT_EQ(plain.text(), "Titles and play order");
+    EXPECT_EQ(plain.style(), IFrameWindow::defaultStyle());
+    EXPECT_FALSE(plain.isVisible());
+    EXPECT_TRUE(plain.widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+
+    // Only a template's absence when one is required, or a parent other than the desktop, fail.
+    LoadedFrame required;
+    EXPECT_THROW(required.tryToLoadDialog(IResourceId(kTitledId), nullptr, &owner,
+                                          IFrameWindow::FrameSource::dialogResource),
+                 IAccessError);
+    LoadedFrame child;
+    EXPECT_THROW(child.tryToLoadDialog(IResourceId(kTemplateId), &owner, &owner,
+                                       IFrameWindow::FrameSource::tryDialogResource),
+                 IInvalidParameter);
+    EXPECT_EQ(child.widget(), nullptr);
+
+    // A template is ignored when the source says so.
+    LoadedFrame ignoring;
+    ignoring.tryToLoadDialog(IResourceId(kTemplateId), nullptr, &owner,
+                             IFrameWindow::FrameSource::noDialogResource);
+    EXPECT_EQ(ignoring.text(), "");
+    EXPECT_FALSE(ignoring.isVisible());
 }
 
 using ModalRun = FrameFixture;
