@@ -17,6 +17,7 @@
 #include "ProgramTable.h"
 #include "ScanButtonMouseHandler.h"
 #include "TimeText.h"
+#include "TitlesDialog.h"
 #include "VolumeKnob.h"
 
 #include <algorithm>
@@ -280,6 +281,15 @@ void PlayerWindow::attachHandlers()
 
 PlayerWindow::~PlayerWindow()
 {
+    // A normal close has taken the titles dialog along with the frame. After an
+    // early end of the event loop it may still be open: it goes first, as its
+    // Apply writes through the device object deleted below. Deleted here, it
+    // must not delete itself a second time when its frame's window goes.
+    if (titlesDialog != nullptr) {
+        titlesDialog->setDeleteOnDestroy(false);
+        delete titlesDialog;
+    }
+
     // 1. Leave the drive stopped and its door open to the user. Nothing can be
     //    done about a drive that refuses at this point, and an exception must
     //    not leave a destructor.
