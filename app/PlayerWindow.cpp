@@ -283,12 +283,8 @@ PlayerWindow::~PlayerWindow()
 {
     // A normal close has taken the titles dialog along with the frame. After an
     // early end of the event loop it may still be open: it goes first, as its
-    // Apply writes through the device object deleted below. Deleted here, it
-    // must not delete itself a second time when its frame's window goes.
-    if (titlesDialog != nullptr) {
-        titlesDialog->setDeleteOnDestroy(false);
-        delete titlesDialog;
-    }
+    // Apply writes through the device object deleted below.
+    delete titlesDialog;
 
     // 1. Leave the drive stopped and its door open to the user. Nothing can be
     //    done about a drive that refuses at this point, and an exception must

@@ -394,6 +394,7 @@ void IWindow::detachAllHandlers()
 
 void IWindow::destroyWidget()
 {
+    inDestructor = true;
     if (qtWidget == nullptr)
         return;
     QWidget* widget = qtWidget;

@@ -129,6 +129,8 @@ protected:
     // relies on it destroys the widget in its own destructor (destroyWidget).
     virtual void widgetDestroyed();
 
+    // For destructors only: the object is being deleted already, so a
+    // delete-on-destroy must not delete it a second time.
     void destroyWidget();
     // Hides the widget and destroys it once control is back in the event loop.
     void scheduleDestroy();

@@ -400,6 +400,21 @@ TEST_F(FrameClosing, ClosingTwiceOrAfterTheEndIsHarmless)
     EXPECT_EQ(log.front(), "frame:sys32772");
 }
 
+TEST_F(FrameClosing, DeletingASelfDeletingFrameFreesItOnce)
+{
+    struct CountedFrame : IFrameWindow {
+        CountedFrame(int& destroyed) : IFrameWindow(IResourceId(kTitledId)), destroyed(destroyed) {}
+        ~CountedFrame() override { ++destroyed; }
+        int& destroyed;
+    };
+    int destroyed = 0;
+    auto* frame = new CountedFrame(destroyed);
+    frame->setDeleteOnDestroy();
+    delete frame; // its window goes inside; that must not delete the object again
+    processPendingEvents();
+    EXPECT_EQ(destroyed, 1);
+}
+
 TEST(EventLoop, EndsWhenTheLastFrameIsGone)
 {
     IApplication::current().run(); // no frame: returns at once
