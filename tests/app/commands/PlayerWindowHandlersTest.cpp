@@ -2,7 +2,6 @@
 #include "CommandRecorder.h"
 #include "CommandTestSupport.h"
 #include "IAnimatedButton.h"
-#include "IApplication.h"
 #include "ICheckBox.h"
 #include "IGraphicPushButton.h"
 #include "IMMAudioCD.h"
@@ -69,6 +68,13 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
+void PrintTo(const Snapshot& s, std::ostream* out)
+{
+    *out << "{state " << static_cast<int>(s.playState) << ", " << s.latches << ", mode " << s.mode
+         << ", position " << s.position << ", entry " << s.currentEntry << ", volume " << s.volume
+         << ", door " << (s.doorLocked ? "locked" : "unlocked") << "}";
+}
+
 Snapshot snapshotOf(PlayerWindow& window, PlayerTestBed& bed)
 {
     return {window.playState,
@@ -115,19 +121,20 @@ TEST(PlayerCommandIds, OnlyTheLow16BitsNameTheCommandAndOtherIdsAreLeftAlone)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        PlayerTestBed rowBed;
-        PlayerWindow& rowWindow = rowBed.open();
-        CommandRecorder rowRecorder(rowWindow);
-        const Snapshot before = snapshotOf(rowWindow, rowBed);
+        PlayerTestBed bed;
+        PlayerWindow& window = bed.open();
+        CommandRecorder recorder(window);
+        const Snapshot before = snapshotOf(window, bed);
 
-        EXPECT_EQ(giveCommand(rowWindow, row.parameter1), row.handled);
+        EXPECT_EQ(giveCommand(window, row.parameter1), row.handled);
         runPosted();
 
-        if (row.handled)
-            row.check(rowWindow);
-        else
-            EXPECT_EQ(snapshotOf(rowWindow, rowBed), before);
-        EXPECT_EQ(rowRecorder.commands.size(), 1u) << "nothing posted";
+        if (row.handled) {
+            row.check(window);
+        } else {
+            EXPECT_EQ(snapshotOf(window, bed), before);
+        }
+        EXPECT_EQ(recorder.commands.size(), 1u) << "nothing posted";
     }
 }
 
@@ -366,40 +373,38 @@ TEST_F(PlayerCommandTest, AStopDuringABackwardScanGoesToEntryOneAndTheNextClickP
 
 TEST_F(PlayerCommandTest, LeavingAForwardScanPlaysFromWhereTheScanGot)
 {
+    const auto click = [&] { clickWith(*window.scanForwardButton.get(), Qt::LeftButton); };
+    const auto ctrlUp = [&] { typeKey(window, Qt::Key_Up, Qt::ControlModifier, QString()); };
+    const auto play = [&] { giveCommand(window, playCommand); };
     struct Row {
         const char* name;
-        std::function<void()> press;
+        std::function<void()> start;
+        std::function<void()> leave;
     };
     const Row rows[] = {
-        {"clicks on the scan-forward button",
-         [&] { clickWith(*window.scanForwardButton.get(), Qt::LeftButton); }},
-        {"Ctrl+Up", [&] { typeKey(window, Qt::Key_Up, Qt::ControlModifier, QString()); }},
-        {"4005 during the scan",
-         [&] {
-             if (cd().isScanning())
-                 giveCommand(window, playCommand);
-             else
-                 clickWith(*window.scanForwardButton.get(), Qt::LeftButton);
-         }},
+        {"two clicks on the scan-forward button", click, click},
+        {"Ctrl+Up twice", ctrlUp, ctrlUp},
+        {"a click, then play", click, play},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         giveCommand(window, stopCommand);
         window.scanBackwardButton->latch();
 
-        row.press();
+        row.start();
         EXPECT_EQ(window.playState, PlayState::scanningForward);
         EXPECT_TRUE(window.scanForwardButton->isLatched());
         EXPECT_FALSE(window.scanBackwardButton->isLatched());
-        // Ten steps of one second each.
+        // Ten steps of one second each, two seconds into track 2 (track 1 lasts 8 s).
         env().advance(1000);
 
-        row.press();
+        row.leave();
         EXPECT_EQ(window.playState, PlayState::playing);
         EXPECT_FALSE(window.scanForwardButton->isLatched());
+        EXPECT_FALSE(window.scanBackwardButton->isLatched());
         env().advance(200);
         ASSERT_TRUE(heardNow());
-        EXPECT_EQ(heardNow()->track, 2u) << "track 1 lasts 8 s";
+        EXPECT_EQ(heardNow()->track, 2u);
         EXPECT_NEAR(heardNow()->seconds(), 2.2, 0.05);
     }
 }
