@@ -390,12 +390,13 @@ TEST(PlayerWindowDiscInfo, ARefreshThatFailsChangesNothingAndShowsNothing)
     window.cdDevice->setDiscTitle("Rain");
     window.refreshDiscInfo();
     window.trackSlider->moveArmToTick(2);
-    const Strings linesBefore = displayLines(window);
 
-    // The drive notices within a second that the disc has gone.
+    // The drive notices within a second that the disc has gone; the observer
+    // then shows the removal, which the refresh must leave alone.
     bed.env.drive().remove();
     bed.env.advance(1500);
     ASSERT_FALSE(window.cdDevice->isMediaPresent());
+    const Strings linesBefore = displayLines(window);
     window.refreshDiscInfo();
 
     EXPECT_EQ(displayLines(window), linesBefore);
