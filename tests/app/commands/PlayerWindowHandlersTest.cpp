@@ -653,6 +653,39 @@ TEST_F(PlayerLongDiscTest, BackWithinTheFirst30SecondsRestartsTheEntryOnlyWhileP
     }
 }
 
+TEST_F(PlayerLongDiscTest, ThirtySecondMovesWorkOnTheEntryTheObserverFollows)
+{
+    struct Row {
+        const char* name;
+        unsigned long command;
+        std::uint32_t msIntoTrack2;
+        unsigned track; // heard half a second later
+        double seconds;
+    };
+    const Row rows[] = {
+        {"back, 10 s into the entry: restarts it", back30SecondsCommand, 10000, 2, 0.5},
+        {"back, 40 s into the entry", back30SecondsCommand, 40000, 2, 10.5},
+        {"forward, 10 s into the entry", forward30SecondsCommand, 10000, 2, 40.5},
+        {"forward, 20 s into the entry of 45 s: the next entry", forward30SecondsCommand, 20000, 3, 0.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        giveCommand(window, stopCommand);
+        giveCommand(window, playCommand);
+        giveCommand(window, nextEntryCommand);
+        ASSERT_EQ(window.currentTrack, 2u);
+        env().advance(row.msIntoTrack2);
+
+        EXPECT_TRUE(giveCommand(window, row.command));
+        runPosted();
+        env().advance(500);
+
+        ASSERT_TRUE(heardNow());
+        EXPECT_EQ(heardNow()->track, row.track);
+        EXPECT_NEAR(heardNow()->seconds(), row.seconds, 0.05);
+    }
+}
+
 // ---- Track slider --------------------------------------------------------------------------
 
 TEST(PlayerSliderJump, ReleasingTheArmOnAnotherEntryGoesThereInEveryState)
