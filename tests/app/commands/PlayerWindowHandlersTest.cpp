@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -820,11 +821,14 @@ TEST(PlayerClose, EveryWayOfClosingSendsOneCloseAndTheFrameCloses)
         PlayerTestBed bed;
         PlayerWindow& window = bed.open();
         CommandRecorder recorder(window);
+        const auto settingsFile = bed.directory() / "VORML.INI";
+        ASSERT_FALSE(std::filesystem::exists(settingsFile));
 
         row.close(window);
         runPosted();
 
         EXPECT_EQ(recorder.closes, 1u);
+        EXPECT_TRUE(std::filesystem::exists(settingsFile)) << "Close saves the settings";
         EXPECT_FALSE(window.isValid()) << "the handler let the frame close";
         EXPECT_TRUE(bed.reportedErrors.empty());
     }
