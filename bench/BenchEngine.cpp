@@ -3,10 +3,12 @@
 // hand (see README.md).
 //
 // Two runs over the same image in a temporary directory:
-// 1. real time: the real clock, the engine's reader thread and an output
-//    paced by the clock that records what it takes. Gives the gaps between
-//    entries, the time from a play request to its first sample, and the CPU
-//    used while playing at normal speed;
+// 1. real time: the real clock and the engine's reader thread, first with the
+//    silent output the player falls back to (the CPU used while stopped and
+//    while playing at normal speed, and how soon a play wakes the resting
+//    output), then with an output paced by the clock that records what it
+//    takes (the gaps between entries and the time from a play request to its
+//    first sample);
 // 2. fast: the manual clock, so an hour of playing takes seconds. Gives the CPU
 //    per minute of audio and the memory after one minute and after an hour.
 #include "CueBinWriter.h"
@@ -34,6 +36,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +97,7 @@ private:
 struct RealTimeFigures {
     double cpuPerMinute = 0;
     double cpuPerMinuteStopped = 0;
+    double firstFrameAfterRestMs = -1;
     std::vector<double> gapsMs;
     double firstSampleMs = -1;
 };
@@ -116,13 +120,40 @@ double cpuPerMinuteOver(int ms)
     return (cpuSeconds() - cpuBefore) * 60000.0 / static_cast<double>(wall.elapsed());
 }
 
-// The CPU the player uses, on the output it has without a sound card.
+// Runs the event loop until done() holds, polling every millisecond, for at most two seconds.
+void runEventsUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer patience;
+    patience.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || patience.elapsed() > 2000)
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+}
+
+// The CPU the player uses, on the output it has without a sound card, and how
+// soon that output, resting while the disc is stopped, takes the first frame
+// of a play: when the position starts to move.
 void measureCpu(IProfile& profile, RealTimeFigures& figures)
 {
     IMMDeviceEnvironment::setOutput(IMMDeviceEnvironment::Output::silent);
     IMMAudioCD device(profile);
     figures.cpuPerMinuteStopped = cpuPerMinuteOver(kStoppedMs);
+    device.setTimeFormat(IMMTime::milliseconds);
+    const std::uint32_t stoppedAt = device.position().value();
+    QElapsedTimer sincePlay;
+    sincePlay.start();
     device.play();
+    runEventsUntil([&] {
+        if (device.position().value() == stoppedAt)
+            return false;
+        figures.firstFrameAfterRestMs = static_cast<double>(sincePlay.nsecsElapsed()) / 1e6;
+        return true;
+    });
     figures.cpuPerMinute = cpuPerMinuteOver(kRealTimeMs);
     device.stop();
 }
@@ -140,24 +171,16 @@ void measureStream(IProfile& profile, RealTimeFigures& figures)
     const std::uint64_t before = capture->framesConsumed();
     sincePlay.start();
     device.play();
-    {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            const std::uint64_t now = capture->framesConsumed();
-            for (const auto& f : capture->frames(before, now - before)) {
-                if (f.left != 0 || f.right != 0) {
-                    figures.firstSampleMs = static_cast<double>(sincePlay.nsecsElapsed()) / 1e6;
-                    loop.quit();
-                    return;
-                }
+    runEventsUntil([&] {
+        const std::uint64_t now = capture->framesConsumed();
+        for (const auto& f : capture->frames(before, now - before)) {
+            if (f.left != 0 || f.right != 0) {
+                figures.firstSampleMs = static_cast<double>(sincePlay.nsecsElapsed()) / 1e6;
+                return true;
             }
-            if (sincePlay.elapsed() > 2000)
-                loop.quit();
-        });
-        poll.start(1);
-        loop.exec();
-    }
+        }
+        return false;
+    });
 
     // 2. Across a few entries: the frames between the end of a track's last
     // sector and the start of the next track's first one, found by their watermarks.
@@ -240,9 +263,12 @@ int main(int argc, char** argv)
         std::printf("\nReal time (real clock, reader thread, output paced by the clock):\n");
         std::printf("  CPU per minute of audio:              %.3f s   (target < 0.6 s)\n", real.cpuPerMinute);
         std::printf("  CPU per minute while stopped:         %.3f s\n", real.cpuPerMinuteStopped);
+        std::printf("  play request to first frame taken:    %.1f ms  (output resting before; target < 100 ms)\n",
+                    real.firstFrameAfterRestMs);
         std::printf("  gap between entries, worst of %zu:     %.2f ms  (target < 50 ms)\n", real.gapsMs.size(),
                     worstGap);
-        std::printf("  play request to first sample:         %.1f ms  (target < 100 ms)\n", real.firstSampleMs);
+        std::printf("  play request to first sample:         %.1f ms  (recording output; target < 100 ms)\n",
+                    real.firstSampleMs);
 
         std::printf("\nFast (manual clock, %u minutes of audio):\n", kFastMinutes);
         std::printf("  CPU per minute of audio:              %.3f s   (target < 0.6 s)\n", fast.cpuPerMinute);

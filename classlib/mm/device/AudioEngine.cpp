@@ -112,8 +112,10 @@ void AudioEngine::play(FrameRange newRange, std::optional<FrameRange> newNext)
                 postReport(PlayEnd::reached, {});
             }
         }
+        quietFrames = 0;
     }
     wake.notify_all();
+    wakeOutput();
 }
 
 void AudioEngine::pause()
@@ -125,9 +127,14 @@ void AudioEngine::pause()
 
 void AudioEngine::resume()
 {
-    const std::lock_guard lock(mutex);
-    if (state == State::paused)
+    {
+        const std::lock_guard lock(mutex);
+        if (state != State::paused)
+            return;
         state = State::playing;
+        quietFrames = 0;
+    }
+    wakeOutput();
 }
 
 void AudioEngine::stop()
@@ -163,8 +170,17 @@ DiscFrame AudioEngine::position() const
 
 void AudioEngine::setVolume(VolumeRamp::Channel channel, double gain, std::uint32_t rampFrames)
 {
-    const std::lock_guard lock(mutex);
-    volume.rampTo(channel, gain, rampFrames);
+    bool ramping;
+    {
+        const std::lock_guard lock(mutex);
+        volume.rampTo(channel, gain, rampFrames);
+        ramping = volume.isRamping();
+        if (ramping)
+            quietFrames = 0;
+    }
+    // A ramp moves on only as frames are pulled, even in silence.
+    if (ramping)
+        wakeOutput();
 }
 
 bool AudioEngine::isRamping() const
@@ -183,6 +199,25 @@ void AudioEngine::setOutputLatency(std::uint32_t frames)
 {
     const std::lock_guard lock(mutex);
     latency = frames;
+}
+
+bool AudioEngine::isQuiet() const
+{
+    const std::lock_guard lock(mutex);
+    return state != State::playing && !volume.isRamping() && quietFrames >= latency;
+}
+
+void AudioEngine::setWakeHandler(WakeHandler handler)
+{
+    wakeHandler = std::move(handler);
+}
+
+// Called without the mutex held: the output takes its own lock, inside which
+// it may ask isQuiet().
+void AudioEngine::wakeOutput()
+{
+    if (wakeHandler)
+        wakeHandler();
 }
 
 void AudioEngine::flush()
@@ -367,6 +402,10 @@ void AudioEngine::pull(std::int16_t* out, std::uint32_t frames)
         std::memset(out + 2 * done, 0, std::size_t{frames - done} * 2 * sizeof(std::int16_t));
     }
     streamIndex += frames;
+    if (state == State::playing || volume.isRamping())
+        quietFrames = 0;
+    else
+        quietFrames += frames;
     volume.apply(out, frames);
     checkEnd();
     // Markers before what is being played now are no longer needed.

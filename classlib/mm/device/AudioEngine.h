@@ -39,6 +39,11 @@ struct IMMDiscToc;
 // the play it belongs to and is dropped there when a later request has been
 // made since: a play that was stopped or replaced reports nothing.
 //
+// Resting. The engine is quiet while it does not play (stopped, paused or
+// failed), runs no volume ramp, and has handed out at least the output's
+// latency in silence since, so that what the output still holds is silence
+// too. A play, a resume or a volume ramp calls the output's wake handler.
+//
 // Gapless. A play may name the range that will most likely be asked next (the
 // next entry of the play order). The engine reads and hands out that range
 // right after the current one; when the request for it comes, it is taken
@@ -77,6 +82,8 @@ public:
     void pull(std::int16_t* out, std::uint32_t frames) override;
     std::uint64_t framesUntilEvent() const override;
     void setOutputLatency(std::uint32_t frames) override;
+    bool isQuiet() const override;
+    void setWakeHandler(WakeHandler handler) override;
 
 private:
     enum class State { idle, playing, paused };
@@ -103,11 +110,13 @@ private:
     void mark(std::uint64_t stream, DiscFrame disc, bool audio);
     void checkEnd();
     void readLoop();
+    void wakeOutput();
 
     std::shared_ptr<DiscDrive> drive;
     IMMClock& clock;
     const Reading reading;
     EndHandler endHandler;
+    WakeHandler wakeHandler;
     // Posted reports hold a weak copy; once the engine is gone they do nothing.
     std::shared_ptr<AudioEngine*> alive;
 
@@ -139,6 +148,8 @@ private:
     bool nextEndHanded = false;
     std::uint64_t nextEndStream = 0;
     std::uint32_t latency = 0;
+    // Frames handed out in a row while neither playing nor ramping.
+    std::uint64_t quietFrames = 0;
     std::deque<Marker> markers;
     VolumeRamp volume;
 

@@ -13,7 +13,8 @@ class PcmSource;
 // An output for tests: consumes the engine's audio at the pace of the device's
 // clock (with the manual clock, exactly the frames of the time advanced) and
 // records every sample it takes. Frame i of the stream is the audio heard
-// i / 44100 s after the output started.
+// i / 44100 s after the output started: unlike the program's outputs, it never
+// rests while the engine is quiet.
 class IMMCaptureOutput : public AudioOutput, private IMMClock::FrameConsumer {
 public:
     struct Frame {

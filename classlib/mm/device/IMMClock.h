@@ -34,8 +34,8 @@ public:
     };
 
     // Something that consumes audio frames as time passes: an output without a
-    // sound card. consumeFrames runs on the pacing thread of the clock (the
-    // user-interface thread for the manual clock).
+    // sound card. consumeFrames and isIdle run on the pacing thread of the
+    // clock (the user-interface thread for the manual clock).
     class FrameConsumer {
     public:
         virtual ~FrameConsumer() = default;
@@ -43,12 +43,17 @@ public:
         // Frames after which the consumer will have something to report (the
         // end of a play); 0 when nothing is due. The manual clock stops there.
         virtual std::uint64_t framesUntilEvent() const { return 0; }
+        // True when there is nothing to consume for now: the pacing then rests
+        // until Pacing::wake(), and the frames of the rest are never consumed.
+        virtual bool isIdle() const { return false; }
     };
 
     // Ends the pacing when destroyed.
     class Pacing {
     public:
         virtual ~Pacing() = default;
+        // The consumer has something to consume again; any thread may call it.
+        virtual void wake() = 0;
     };
 
     IMMClock() = default;

@@ -56,6 +56,8 @@ public:
     {
         std::erase_if(clock.consumers, [this](const ConsumerEntry& e) { return e.consumer == consumer; });
     }
+    // An idle consumer is passed over as time moves on, so there is nothing to wake.
+    void wake() override {}
 
 private:
     IMMManualClock& clock;
@@ -157,6 +159,9 @@ void IMMManualClock::consumeUntil(std::uint64_t ticks)
         FrameConsumer* consumer = c.consumer;
         std::uint64_t due = total - c.consumed;
         c.consumed = total;
+        // The frames of a rest are dropped, as a resting thread of the real clock never takes them.
+        if (consumer->isIdle())
+            continue;
         while (due > 0) {
             const auto part = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(due, std::numeric_limits<std::uint32_t>::max()));

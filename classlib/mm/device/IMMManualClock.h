@@ -10,8 +10,9 @@
 // A clock for tests: time stands still until advance() moves it. Timers fire
 // in time order, each at its exact due time; paced outputs consume exactly
 // 44.1 frames for every millisecond (the fraction is carried over, so an hour
-// is exactly 158,760,000 frames); posted callbacks run as soon as the clock
-// reaches a point between two events. Nothing here starts a thread.
+// is exactly 158,760,000 frames), and drop the frames due while they are idle;
+// posted callbacks run as soon as the clock reaches a point between two
+// events. Nothing here starts a thread.
 //
 // Inside, time counts 1/441000 s, so that milliseconds (441) and audio frames
 // (10) are both whole numbers; a consumer's event (the end of a play) can then

@@ -11,6 +11,7 @@
 #include <QMediaDevices>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -30,10 +31,11 @@ QAudioFormat cdFormat()
 
 } // namespace
 
-// The engine as a sequential device that never runs dry.
+// The engine as a sequential device that never runs dry. It tells the worker
+// when the engine has gone quiet.
 class QtAudioOutput::Feeder : public QIODevice {
 public:
-    explicit Feeder(PcmSource& source) : source(source) {}
+    Feeder(PcmSource& source, std::function<void()> quiet) : source(source), quiet(std::move(quiet)) {}
 
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return std::numeric_limits<int>::max(); }
@@ -44,17 +46,27 @@ protected:
         const auto frames = static_cast<std::uint32_t>(maxSize / kBytesPerFrame);
         if (frames > 0)
             source.pull(reinterpret_cast<std::int16_t*>(data), frames);
+        if (source.isQuiet())
+            quiet();
         return qint64{frames} * kBytesPerFrame;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
     PcmSource& source;
+    std::function<void()> quiet;
 };
 
+// Owns the sink, on the output's thread. The sink is suspended while the
+// engine is quiet, so that an idle player pulls no silence, and resumed when
+// the engine wakes it. Both are decided on the output's thread, in the order
+// they were asked for: a rest checks that the engine is still quiet, and a
+// wake is always asked for after the engine stopped being quiet, so a rest
+// never outlasts a play.
 class QtAudioOutput::Worker : public QObject {
 public:
-    Worker(PcmSource& source, FailureHandler failed) : feeder(source), source(source), failed(std::move(failed))
+    Worker(PcmSource& source, FailureHandler failed)
+        : feeder(source, [this] { askToRest(); }), source(source), failed(std::move(failed))
     {
         // A child moves with its parent to the output's thread.
         feeder.setParent(this);
@@ -86,11 +98,36 @@ public:
         feeder.close();
     }
 
+    // On the output's thread.
+    void resumeIfResting()
+    {
+        if (sink && sink->state() == QAudio::SuspendedState)
+            sink->resume();
+    }
+
 private:
+    // From inside the sink's read: the suspension waits until the read is over.
+    void askToRest()
+    {
+        if (restAsked)
+            return;
+        restAsked = true;
+        QMetaObject::invokeMethod(this, [this] { restIfQuiet(); }, Qt::QueuedConnection);
+    }
+
+    void restIfQuiet()
+    {
+        restAsked = false;
+        if (sink && sink->state() != QAudio::SuspendedState && sink->state() != QAudio::StoppedState &&
+            source.isQuiet())
+            sink->suspend();
+    }
+
     Feeder feeder;
     PcmSource& source;
     FailureHandler failed;
     std::atomic<bool> reported = false;
+    bool restAsked = false;
     std::unique_ptr<QAudioSink> sink;
 };
 
@@ -120,10 +157,18 @@ void QtAudioOutput::start(PcmSource& source, IMMClock&, FailureHandler failed)
         stop();
         throw IDeviceError("The audio output " + device.description().toStdString() + ": " + problem);
     }
+    pulled = &source;
+    source.setWakeHandler([target = worker.get()] {
+        QMetaObject::invokeMethod(target, [target] { target->resumeIfResting(); }, Qt::QueuedConnection);
+    });
 }
 
 void QtAudioOutput::stop()
 {
+    // No wake is asked for from here on; those asked already run before the close.
+    if (pulled)
+        pulled->setWakeHandler({});
+    pulled = nullptr;
     if (!worker)
         return;
     QThread* home = QThread::currentThread();

@@ -17,6 +17,10 @@ namespace {
 
 constexpr int kRunUntilPollMs = 5;
 constexpr auto kPacingPeriod = std::chrono::milliseconds(20);
+// After a rest the first frames are taken sooner than a period later, so that
+// a play is not held back by the wake-up; a few milliseconds leave the
+// engine's reader the time to read the first sectors.
+constexpr auto kFirstTakeAfterRest = std::chrono::milliseconds(5);
 
 class QtTimer : public IMMClock::Timer {
 public:
@@ -37,8 +41,15 @@ private:
     QTimer timer;
 };
 
-// Calls the consumer from a thread of its own, with the frames of the time
-// that has passed since the pacing began (the fraction of a frame carried over).
+// Calls the consumer from a thread of its own, every period, with the frames of
+// the time that has passed since the pacing began or last woke up (the fraction
+// of a frame carried over). While the consumer is idle the thread sleeps until
+// wake(); an idle player then costs no wake-ups at all.
+//
+// A wake-up is never lost: `woken` is cleared before the consumer is asked
+// whether it is idle, both under `mutex`, so a wake() that comes after the
+// consumer's answer finds the thread about to wait (or waiting) and ends it.
+// The consumer's own lock is taken inside ours, never the other way round.
 class ThreadPacing : public IMMClock::Pacing {
 public:
     explicit ThreadPacing(IMMClock::FrameConsumer& consumer) : thread([this, &consumer] { run(consumer); }) {}
@@ -48,21 +59,39 @@ public:
             const std::lock_guard lock(mutex);
             quit = true;
         }
-        wake.notify_all();
+        wakeUp.notify_all();
         thread.join();
+    }
+
+    void wake() override
+    {
+        {
+            const std::lock_guard lock(mutex);
+            woken = true;
+        }
+        wakeUp.notify_all();
     }
 
 private:
     void run(IMMClock::FrameConsumer& consumer)
     {
         using Clock = std::chrono::steady_clock;
-        const auto start = Clock::now();
-        std::uint64_t consumed = 0;
         std::unique_lock lock(mutex);
+        auto start = Clock::now();
         auto next = start;
+        std::uint64_t consumed = 0;
         while (!quit) {
+            woken = false;
+            if (consumer.isIdle()) {
+                wakeUp.wait(lock, [this] { return quit || woken; });
+                if (quit)
+                    break;
+                start = Clock::now();
+                next = start + kFirstTakeAfterRest - kPacingPeriod;
+                consumed = 0;
+            }
             next += kPacingPeriod;
-            wake.wait_until(lock, next, [this] { return quit; });
+            wakeUp.wait_until(lock, next, [this] { return quit; });
             if (quit)
                 break;
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
@@ -78,8 +107,9 @@ private:
     }
 
     std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable wakeUp;
     bool quit = false;
+    bool woken = false;
     std::thread thread;
 };
 

@@ -23,10 +23,13 @@ void SilentAudioOutput::start(PcmSource& newSource, IMMClock& clock, FailureHand
     // Set before the pacing starts: the pacing thread reads it from then on.
     source = &newSource;
     pacing = clock.paceAudio(*this);
+    newSource.setWakeHandler([this] { pacing->wake(); });
 }
 
 void SilentAudioOutput::stop()
 {
+    if (source)
+        source->setWakeHandler({});
     pacing.reset();
     source = nullptr;
 }
@@ -44,4 +47,9 @@ void SilentAudioOutput::consumeFrames(std::uint32_t frames)
 std::uint64_t SilentAudioOutput::framesUntilEvent() const
 {
     return source->framesUntilEvent();
+}
+
+bool SilentAudioOutput::isIdle() const
+{
+    return source->isQuiet();
 }

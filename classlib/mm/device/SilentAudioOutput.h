@@ -8,7 +8,8 @@
 #include <vector>
 
 // The output when there is no sound card: takes the audio at the pace of the
-// clock and drops it, so that positions move and plays end as they would.
+// clock and drops it, so that positions move and plays end as they would. It
+// rests while the source is quiet, and the source wakes it.
 class SilentAudioOutput : public AudioOutput, private IMMClock::FrameConsumer {
 public:
     SilentAudioOutput();
@@ -20,6 +21,7 @@ public:
 private:
     void consumeFrames(std::uint32_t frames) override;
     std::uint64_t framesUntilEvent() const override;
+    bool isIdle() const override;
 
     PcmSource* source = nullptr;
     std::vector<std::int16_t> scratch;

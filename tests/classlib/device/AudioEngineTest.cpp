@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 constexpr std::uint32_t kTrackSectors = 150; // 2 s
@@ -183,6 +186,62 @@ TEST_F(AudioEngineTest, ThePositionIsWhatTheOutputHasPlayed)
     clock.advance(1150);
     // The end counts once its last frame has been played, 100 ms after it left.
     EXPECT_EQ(endTimes, std::vector<std::int64_t>{2100});
+}
+
+TEST_F(AudioEngineTest, IsQuietOnlyOnceTheOutputHoldsNothingButSilence)
+{
+    engine.setOutputLatency(4410); // 100 ms
+    clock.advance(100);
+    EXPECT_TRUE(engine.isQuiet()) << "stopped from the start";
+    engine.play(trackRange(1));
+    EXPECT_FALSE(engine.isQuiet());
+    clock.advance(500);
+    engine.pause();
+    clock.advance(99);
+    EXPECT_FALSE(engine.isQuiet()) << "the output still holds audio taken before the pause";
+    clock.advance(1);
+    EXPECT_TRUE(engine.isQuiet());
+
+    engine.setVolume(VolumeRamp::Channel::right, 0.5, 441);
+    EXPECT_FALSE(engine.isQuiet()) << "a volume ramp moves on only while the output takes frames";
+    clock.advance(10);
+    EXPECT_FALSE(engine.isRamping());
+    clock.advance(100);
+    EXPECT_TRUE(engine.isQuiet());
+}
+
+TEST_F(AudioEngineTest, PlaysResumesAndRampsWakeTheOutputOnceTheyAreInForce)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> request;
+        int wakes;
+    };
+    const Row rows[] = {
+        {"play", [&] { engine.play(trackRange(1)); }, 1},
+        {"pause", [&] { engine.pause(); }, 0},
+        {"resume", [&] { engine.resume(); }, 1},
+        {"resume while playing", [&] { engine.resume(); }, 0},
+        {"stop", [&] { engine.stop(); }, 0},
+        {"volume at once", [&] { engine.setVolume(VolumeRamp::Channel::left, 0.2, 0); }, 0},
+        {"volume ramp", [&] { engine.setVolume(VolumeRamp::Channel::left, 0.8, 4410); }, 1},
+    };
+    int wakes = 0;
+    std::vector<bool> quietWhenWoken;
+    // The engine's lock is free while the handler runs: an output asks it at once.
+    engine.setWakeHandler([&] {
+        ++wakes;
+        quietWhenWoken.push_back(engine.isQuiet());
+    });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        wakes = 0;
+        row.request();
+        clock.advance(10);
+        EXPECT_EQ(wakes, row.wakes);
+    }
+    EXPECT_EQ(quietWhenWoken, std::vector<bool>(3, false));
+    engine.setWakeHandler({});
 }
 
 TEST_F(AudioEngineTest, ReadsAheadInChunksOfSectors)

@@ -16,7 +16,9 @@ public:
         calls.push_back(total);
     }
     std::uint64_t framesUntilEvent() const override { return eventAt > total ? eventAt - total : 0; }
+    bool isIdle() const override { return idle; }
 
+    bool idle = false;
     std::uint64_t total = 0;
     std::uint64_t eventAt = 0;
     std::vector<std::uint64_t> calls;
@@ -76,6 +78,20 @@ TEST(ManualClockTest, AudioIsConsumedAtExactly44Point1FramesAMillisecond)
     EXPECT_EQ(consumer.total, 926u);
     clock.advance(3600 * 1000 - 21);
     EXPECT_EQ(consumer.total, 158760000u) << "an hour";
+}
+
+TEST(ManualClockTest, TheFramesDueWhileAConsumerIsIdleAreDropped)
+{
+    IMMManualClock clock;
+    CountingConsumer consumer;
+    const auto pacing = clock.paceAudio(consumer);
+    consumer.idle = true;
+    clock.advance(100);
+    EXPECT_EQ(consumer.total, 0u);
+    consumer.idle = false;
+    pacing->wake();
+    clock.advance(100);
+    EXPECT_EQ(consumer.total, 4410u) << "only the frames of the time since it stopped being idle";
 }
 
 TEST(ManualClockTest, StopsAtAConsumersEventBetweenTwoMilliseconds)
