@@ -3,11 +3,17 @@
 #include "IException.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QEventLoop>
 
 #include <cstdio>
 
 namespace {
+
+// Controls draw their texts in the system's face at this size unless given a
+// font of their own: small enough for the labels of a compact window (the
+// main window's options) to show whole in the cells they get.
+constexpr int kControlPointSize = 8;
 
 void writeToStandardError(const std::exception& error)
 {
@@ -34,6 +40,10 @@ IApplication::IApplication() : reporter(writeToStandardError)
 {
     // Frames decide when the loop ends, hidden ones included.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Set before the first window is made, so that every widget starts with it.
+    QFont font = QApplication::font();
+    font.setPointSize(kControlPointSize);
+    QApplication::setFont(font);
 }
 
 void IApplication::run()

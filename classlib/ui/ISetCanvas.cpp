@@ -163,7 +163,11 @@ ISize ISetCanvas::defaultSpacing() const
 
 ISize ISetCanvas::margin() const
 {
-    return explicitMargin ? *explicitMargin : defaultSpacing();
+    if (explicitMargin)
+        return *explicitMargin;
+    // No margin across: the cell around the canvas keeps its own, and a column
+    // of check boxes lines up with the controls above it.
+    return {0, defaultSpacing().height()};
 }
 
 ISetCanvas& ISetCanvas::setText(const IString& text)

@@ -42,8 +42,9 @@ public:
     ISetCanvas& setAlignment(Alignment alignment);
     Alignment alignment() const { return align; }
     // The space between the border (or group box) and the content. By
-    // default the font's average character width across and half its height
-    // up and down; the same default is the gap between neighbouring children.
+    // default none across and half the font's height up and down. The gap
+    // between neighbouring children is the font's average character width
+    // across and half its height up and down.
     ISetCanvas& setMargin(const ISize& margin);
     ISize margin() const;
 

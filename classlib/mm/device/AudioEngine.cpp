@@ -248,9 +248,14 @@ bool AudioEngine::readChunk(std::unique_lock<std::mutex>& lock)
     const std::uint64_t generation = readGeneration;
     const DiscFrame from = readPos;
     const std::uint32_t lba = lbaOfFrame(from);
-    const DiscFrame sectorStart = framesOfLba(lba);
-    bool isAudio = true;
-    const std::uint32_t inTrack = sectorsInTrack(toc.get(), lba, isAudio);
+    // The lead-in before the first track holds no music: it is handed out as
+    // silence from where the play starts, and never read.
+    const DiscFrame firstAudible = framesOfLba(0);
+    const bool inLeadIn = from < firstAudible;
+    const DiscFrame sectorStart = inLeadIn ? from : framesOfLba(lba);
+    bool isAudio = false;
+    const std::uint32_t inTrack = inLeadIn ? (firstAudible - from + kFramesPerSector - 1) / kFramesPerSector
+                                           : sectorsInTrack(toc.get(), lba, isAudio);
     const std::uint32_t toEnd = (readEnd - sectorStart + kFramesPerSector - 1) / kFramesPerSector;
     const std::uint32_t sectors = std::max<std::uint32_t>(1, std::min({kChunkSectors, inTrack, toEnd}));
     const bool startsNext = nextStartPending;
@@ -293,8 +298,9 @@ bool AudioEngine::readChunk(std::unique_lock<std::mutex>& lock)
         return true;
     }
     const std::uint32_t skip = from - sectorStart;
-    const std::uint32_t frames =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(frameCount - skip, readEnd - from));
+    std::uint32_t frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(frameCount - skip, readEnd - from));
+    if (inLeadIn)
+        frames = std::min(frames, firstAudible - from);
     if (skip > 0)
         std::memmove(samples.data(), samples.data() + 2 * skip, std::size_t{frames} * 2 * sizeof(std::int16_t));
     chunks.push_back({from, frames, 0, startsNext, std::move(samples)});

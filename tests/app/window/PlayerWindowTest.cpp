@@ -192,6 +192,20 @@ TEST(PlayerWindowLayout, TheButtonsBesideTheTitleSitCloseLeftSetupThenAboutRight
     EXPECT_EQ(window.closeButton->widget()->geometry().top(), 0);
 }
 
+TEST(PlayerWindowLayout, TheOptionsShowTheirLabelsWholeInTheDefaultWindow)
+{
+    PlayerTestBed bed;
+    PlayerWindow& window = bed.open();
+    const QWidget* options = window.optionsCanvas.widget();
+    for (ICheckBox* box : {window.continuousPlayBox.get(), window.musicScanBox.get()}) {
+        SCOPED_TRACE(box->text());
+        const QRect placed = box->widget()->geometry();
+        EXPECT_GE(placed.width(), box->minimumSize().width()) << "the label is cut";
+        EXPECT_GE(placed.left(), 0);
+        EXPECT_LE(placed.right(), options->width() - 1) << "the box runs out of its canvas";
+    }
+}
+
 TEST(PlayerWindowLayout, PlayPauseAndEjectReleaseEachOtherAndStopNeverLatches)
 {
     PlayerTestBed bed;

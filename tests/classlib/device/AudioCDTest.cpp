@@ -118,7 +118,7 @@ TEST_F(AudioCDTest, AStoredPlayOrderNamingTracksTheDiscLacksIsReadSoundly)
     EXPECT_EQ(cd.program().tracks(), std::vector<unsigned long>{2});
     cd.play();
     env.advance(500);
-    EXPECT_EQ(env.heardAt(env.nowMs() - 1)->track, 2u);
+    EXPECT_EQ(env.trackHeardAt(env.nowMs() - 1), 2u);
 }
 
 TEST_F(AudioCDTest, AFailedOpenRaises)
@@ -224,14 +224,14 @@ TEST_F(AudioCDWithoutDiscTest, InsertionLoadsThenReportsTheMediaThenPlaysWhenAsk
         env.drive().insert();
         env.advance(1000);
 
-        EXPECT_EQ(recorder->summary(), (Strings{"track 1", "media 1"}));
+        ASSERT_EQ(recorder->summary(), (Strings{"track 1", "media 1"}));
         EXPECT_EQ(recorder->deviceEvents()[1].word, 1u);
         EXPECT_EQ(modesSeen(), row.modes) << "the play comes after the observers handled media loaded";
         EXPECT_EQ(cd.mode(), row.modeAfter);
         EXPECT_EQ(cd.timeFormat(), IMMTime::trackMinuteSecondFrame);
         env.advance(500);
         if (row.autoPlay)
-            EXPECT_EQ(env.heardAt(env.nowMs() - 1)->track, 1u);
+            EXPECT_EQ(env.trackHeardAt(env.nowMs() - 1), 1u);
         else
             EXPECT_FALSE(env.heardAt(env.nowMs() - 1));
     }
@@ -246,7 +246,7 @@ TEST_F(AudioCDTest, RemovalWhilePlayingReportsOnlyMediaLoaded0)
     env.drive().remove();
     env.advance(1000);
 
-    EXPECT_EQ(recorder->summary(), Strings{"media 0"});
+    ASSERT_EQ(recorder->summary(), Strings{"media 0"});
     EXPECT_EQ(recorder->deviceEvents()[0].word, 0u);
     EXPECT_FALSE(cd.isMediaPresent());
     EXPECT_EQ(cd.mode(), IMMDevice::notReady);
@@ -290,7 +290,7 @@ TEST_F(AudioCDTest, StoringAPlayOrderWhilePlayingStopsThenReportsItsFirstEntry)
     order.addEntryAsFirst(1).addEntryAsFirst(3);
     cd.setProgram(order);
 
-    EXPECT_EQ(recorder->summary(), Strings{"track 3"});
+    ASSERT_EQ(recorder->summary(), Strings{"track 3"});
     EXPECT_EQ(modesSeen(), Strings{"stopped"});
     EXPECT_EQ(recorder->deviceEvents()[0].time.value(), kStart3);
     EXPECT_EQ(cd.mode(), IMMDevice::stopped);
@@ -375,7 +375,7 @@ TEST_F(AudioCDTest, APlayBetweenTwoTimesInMillisecondsPlaysThatRangeThenMovesOn)
     EXPECT_NEAR(first->seconds(), 5.1, 0.02);
     EXPECT_EQ(recorder->summary(), (Strings{"tick", "track 2"}));
     EXPECT_EQ(modesSeen().back(), "playing");
-    EXPECT_EQ(env.heardAt(asked + 2100)->track, 2u);
+    EXPECT_EQ(env.trackHeardAt(asked + 2100), 2u);
 }
 
 TEST_F(AudioCDTest, UnreadableSectorsPlayAsSilenceAndThePlayGoesOn)
@@ -385,12 +385,12 @@ TEST_F(AudioCDTest, UnreadableSectorsPlayAsSilenceAndThePlayGoesOn)
     const std::int64_t start = env.nowMs();
     cd.play();
     env.advance(9000);
-    EXPECT_EQ(env.heardAt(start + 1500)->track, 1u);
+    EXPECT_EQ(env.trackHeardAt(start + 1500), 1u);
     EXPECT_FALSE(env.heardAt(start + 2500)) << "silence where the disc cannot be read";
     EXPECT_NEAR(env.heardAt(start + 3500)->seconds(), 3.5, 0.02);
     const Strings events = recorder->summary();
     EXPECT_EQ(std::count(events.begin(), events.end(), "track 2"), 1);
-    EXPECT_EQ(env.heardAt(start + 8500)->track, 2u);
+    EXPECT_EQ(env.trackHeardAt(start + 8500), 2u);
 }
 
 TEST_F(AudioCDTest, EveryTickTellsWhatIsHeardAtThatMoment)
@@ -477,7 +477,7 @@ TEST_F(AudioCDTest, AWaitingRampReturnsWhenTheLevelIsReached)
     cd.setVolume(100, IMMDevice::allChannels, IMMMillisecondTime(500), IMMDevice::wait);
     EXPECT_GE(env.nowMs() - before, 500);
     EXPECT_LE(env.nowMs() - before, 510);
-    EXPECT_EQ(recorder->events().size(), 1u);
+    ASSERT_EQ(recorder->events().size(), 1u);
     EXPECT_EQ(recorder->events()[0].id, IMMDevice::commandNotifyId);
 }
 
@@ -569,7 +569,7 @@ TEST_F(AudioCDTest, ScansMoveOneSecondEveryTenthOfASecondSilently)
         last = e.time.value();
     }
     // Ten ticks of 3000 units; the tenth reaches the end of track 3 and wraps to entry 1.
-    EXPECT_EQ(recorder->summary(), (Strings{"tick", "tick", "tick", "tick", "tick", "tick", "tick", "tick", "tick",
+    ASSERT_EQ(recorder->summary(), (Strings{"tick", "tick", "tick", "tick", "tick", "tick", "tick", "tick", "tick",
                                             "track 1", "tick"}));
     EXPECT_EQ(std::vector<std::uint32_t>(steps.begin(), steps.begin() + 9), std::vector<std::uint32_t>(9, 3000));
     EXPECT_EQ(recorder->deviceEvents()[9].time.value(), kStart1);
@@ -579,7 +579,7 @@ TEST_F(AudioCDTest, ScansMoveOneSecondEveryTenthOfASecondSilently)
     cd.play();
     EXPECT_FALSE(cd.isScanning());
     env.advance(100);
-    EXPECT_EQ(env.heardAt(env.nowMs() - 1)->track, 1u);
+    EXPECT_EQ(env.trackHeardAt(env.nowMs() - 1), 1u);
 }
 
 } // namespace

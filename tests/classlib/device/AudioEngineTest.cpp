@@ -82,6 +82,19 @@ TEST_F(AudioEngineTest, StartsAndEndsBetweenSectorBoundaries)
     EXPECT_EQ(endTimes, std::vector<std::int64_t>{90});
 }
 
+TEST_F(AudioEngineTest, TheLeadInBeforeTheFirstTrackPlaysAsSilence)
+{
+    const DiscFrame firstTrack = trackRange(1).start;
+    engine.play({firstTrack - 1000, firstTrack + 1000});
+    clock.advance(100);
+
+    EXPECT_EQ(heard(0), (FakeDiscDrive::Origin{0, 0}));
+    EXPECT_EQ(heard(999), (FakeDiscDrive::Origin{0, 0}));
+    EXPECT_EQ(heard(1000), (FakeDiscDrive::Origin{1, 0})) << "track 1 from its first frame";
+    EXPECT_EQ(heard(1999), (FakeDiscDrive::Origin{1, 999}));
+    EXPECT_EQ(endTimes, std::vector<std::int64_t>{45}) << "2000 frames are 45.4 ms";
+}
+
 TEST_F(AudioEngineTest, TakesOverTheAnnouncedNextRangeWithoutAGap)
 {
     DiscFrame positionAtEnd = 0;

@@ -82,6 +82,18 @@ TEST_F(SetCanvasDecks, OneVerticalDeckStacksTopToBottom)
     EXPECT_EQ(at(musicScan), QPoint(2, 3 + 20 + gapY()));
 }
 
+TEST_F(SetCanvasDecks, WithoutAMarginSetTheContentTouchesTheSidesAndKeepsHalfALineAboveAndBelow)
+{
+    TestWindow* continuous = add({100, 20});
+    TestWindow* musicScan = add({80, 20});
+    group.setDeckOrientation(ISetCanvas::DeckOrientation::vertical);
+    EXPECT_EQ(group.margin(), ISize(0, gapY()));
+    EXPECT_EQ(group.minimumSize(), ISize(100, gapY() + 20 + gapY() + 20 + gapY()));
+    group.sizeTo(group.minimumSize());
+    EXPECT_EQ(at(continuous), QPoint(0, gapY()));
+    EXPECT_EQ(at(musicScan), QPoint(0, gapY() + 20 + gapY()));
+}
+
 TEST_F(SetCanvasDecks, CentreRightAlignsContentAndChildrenToTheRight)
 {
     TestWindow* label = add({20, 10});

@@ -31,7 +31,8 @@ using StaticTextLimit = StaticTextFixture;
 TEST_F(StaticTextLimit, RaisesTheMinimumWidthWithoutCuttingTheText)
 {
     line.setText(" Number of tracks: 12");
-    const int textWidth = metrics().horizontalAdvance(" Number of tracks: 12");
+    // The text's extent, its last glyph's fraction of a pixel rounded up.
+    const int textWidth = metrics().size(0, " Number of tracks: 12").width();
     ASSERT_LT(textWidth, limitWidth(35));
 
     EXPECT_EQ(line.minimumSize().width(), textWidth);

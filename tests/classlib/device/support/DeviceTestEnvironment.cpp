@@ -48,6 +48,12 @@ std::optional<TrackPosition> DeviceTestEnvironment::heardAt(std::int64_t ms) con
                                      frame - first);
 }
 
+unsigned DeviceTestEnvironment::trackHeardAt(std::int64_t ms) const
+{
+    const std::optional<TrackPosition> heard = heardAt(ms);
+    return heard ? heard->track : 0;
+}
+
 std::vector<IMMCaptureOutput::Frame> DeviceTestEnvironment::framesFrom(std::int64_t fromMs, std::uint64_t count) const
 {
     return captureOutput->frames(frameAtMs(fromMs), count);

@@ -25,7 +25,7 @@ class IProfile;
 //     IMMAudioCD device(env.titlesProfile());
 //     device.play();
 //     env.advance(2500);
-//     EXPECT_EQ(env.heardAt(env.nowMs() - 1)->track, 1u);
+//     EXPECT_EQ(env.trackHeardAt(env.nowMs() - 1), 1u);
 class DeviceTestEnvironment {
 public:
     enum class Disc { inDrive, outOfDrive };
@@ -55,6 +55,8 @@ public:
     // Where the audio heard at clock time ms came from, told by its watermark
     // (volume 100 only); nothing for silence or a sector whose start was not heard.
     std::optional<TrackPosition> heardAt(std::int64_t ms) const;
+    // The track of heardAt(ms); 0 where nothing of the disc was heard.
+    unsigned trackHeardAt(std::int64_t ms) const;
     // The captured frames from clock time `fromMs`, `count` of them.
     std::vector<IMMCaptureOutput::Frame> framesFrom(std::int64_t fromMs, std::uint64_t count) const;
 
