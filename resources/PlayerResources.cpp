@@ -60,44 +60,37 @@ std::vector<IAcceleratorEntry> playerKeys()
     };
 }
 
-IDialogTemplate::Item staticText(unsigned long id, int x, int y, int width, int height, IString text,
-                                 IStaticText::Alignment alignment = IStaticText::Alignment::topLeft)
+IDialogTemplate::Item item(IDialogTemplate::Item::Kind kind, unsigned long id, int x, int y, int width, int height)
 {
     IDialogTemplate::Item item;
-    item.kind = IDialogTemplate::Item::Kind::staticText;
+    item.kind = kind;
     item.id = id;
     item.x = x;
     item.y = y;
     item.width = width;
     item.height = height;
-    item.text = std::move(text);
-    item.alignment = alignment;
     return item;
+}
+
+IDialogTemplate::Item staticText(unsigned long id, int x, int y, int width, int height, IString text,
+                                 IStaticText::Alignment alignment = IStaticText::Alignment::topLeft)
+{
+    IDialogTemplate::Item label = item(IDialogTemplate::Item::Kind::staticText, id, x, y, width, height);
+    label.text = std::move(text);
+    label.alignment = alignment;
+    return label;
 }
 
 IDialogTemplate::Item groupBox(unsigned long id, int x, int y, int width, int height)
 {
-    IDialogTemplate::Item item;
-    item.kind = IDialogTemplate::Item::Kind::groupBox;
-    item.id = id;
-    item.x = x;
-    item.y = y;
-    item.width = width;
-    item.height = height;
-    return item;
+    return item(IDialogTemplate::Item::Kind::groupBox, id, x, y, width, height);
 }
 
 // The About box, in dialog units from its owner's lower-left corner. The
 // flat group boxes 104 and 103 show as rules.
 IDialogTemplate aboutBox()
 {
-    IDialogTemplate::Item ok;
-    ok.kind = IDialogTemplate::Item::Kind::pushButton;
-    ok.id = aboutOkButtonId;
-    ok.x = 91;
-    ok.y = 6;
-    ok.width = 40;
-    ok.height = 14;
+    IDialogTemplate::Item ok = item(IDialogTemplate::Item::Kind::pushButton, aboutOkButtonId, 91, 6, 40, 14);
     ok.text = "OK";
     ok.style = IDialogTemplate::Item::visible | IDialogTemplate::Item::tabStop;
 
