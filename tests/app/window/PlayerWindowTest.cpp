@@ -114,6 +114,17 @@ private:
     std::function<void()> completed;
 };
 
+// A child of a widget, made after all the others, that calls back when the
+// widget deletes it: once every other child has gone with its window.
+class LastChild : public QObject {
+public:
+    LastChild(QObject* parent, std::function<void()> gone) : QObject(parent), gone(std::move(gone)) {}
+    ~LastChild() override { gone(); }
+
+private:
+    std::function<void()> gone;
+};
+
 } // namespace
 
 TEST(PlayerWindowStart, WithoutADiscThePlayerAsksForOne)
@@ -458,6 +469,48 @@ TEST(PlayerWindowClose, ClosingWithoutADiscLeavesTheDriveAlone)
     EXPECT_EQ(completed, 0u);
     EXPECT_TRUE(bed.env.drive().isDoorLocked());
     EXPECT_EQ(IApplication::current().frameCount(), 0u);
+}
+
+// Close a moment after a disc went in with play on insertion: the device's
+// timers may fire in the same pass of the event loop that destroys the frame,
+// after its controls are gone and before the loop gets to end. What they
+// report then must reach none of the player's handlers (no box about a window
+// that no longer exists, nothing that keeps the loop alive), and the
+// destructor still leaves the drive as it should.
+TEST(PlayerWindowClose, NotificationsDueAsTheFrameGoesReachNoHandler)
+{
+    struct Row {
+        const char* name;
+        bool removeDisc;
+        bool doorLockedAfter;
+    };
+    const Row rows[] = {
+        {"the disc plays on into its next track", false, false},
+        {"the disc is taken out", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlayerTestBed bed(PlayerTestBed::defaultTracks(), PlayerTestBed::Disc::absent);
+        PlayerWindow& window = bed.open();
+        window.cdDevice->enableAutoPlay(true);
+        bed.env.drive().insert();
+        bed.env.advance(1500);
+        ASSERT_EQ(window.cdDevice->mode(), IMMDevice::playing);
+        ASSERT_TRUE(bed.env.drive().isDoorLocked());
+
+        // Ticks, a track start and a poll, all due once the frame's windows are gone.
+        new LastChild(window.widget(), [&bed, &row] {
+            if (row.removeDisc)
+                bed.env.drive().remove();
+            bed.env.advance(8000);
+        });
+        bed.closeAndDestroy();
+
+        EXPECT_TRUE(bed.boxes.empty()) << bed.boxes.front().title << ": " << bed.boxes.front().text;
+        EXPECT_TRUE(bed.reportedErrors.empty());
+        EXPECT_EQ(IApplication::current().frameCount(), 0u);
+        EXPECT_EQ(bed.env.drive().isDoorLocked(), row.doorLockedAfter);
+    }
 }
 
 TEST(PlayerWindowClose, DeletingAWindowThatWasNeverClosedTakesItsControlsAlong)
