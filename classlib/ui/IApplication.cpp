@@ -1,5 +1,6 @@
 #include "IApplication.h"
 
+#include "AccessibleControls.h"
 #include "IException.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ IApplication::IApplication() : reporter(writeToStandardError)
     QFont font = QApplication::font();
     font.setPointSize(kControlPointSize);
     QApplication::setFont(font);
+    installAccessibleControls();
 }
 
 void IApplication::run()
