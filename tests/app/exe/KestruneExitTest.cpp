@@ -40,6 +40,23 @@ void PrintTo(const WayOut& way, std::ostream* out)
 
 using Accessibility = DesktopSession::Accessibility;
 
+// What Qt and the libraries under it wrote: every line but the player's own
+// reports of its device (an audio output that gives up may say so at any time).
+std::string foreignLines(const std::string& written)
+{
+    std::string foreign;
+    std::size_t start = 0;
+    while (start < written.size()) {
+        std::size_t end = written.find('\n', start);
+        end = end == std::string::npos ? written.size() : end + 1;
+        const std::string line = written.substr(start, end - start);
+        if (line.rfind("kestrune: ", 0) != 0)
+            foreign += line;
+        start = end;
+    }
+    return foreign;
+}
+
 class KestruneExit : public testing::TestWithParam<std::tuple<WayOut, Accessibility>> {};
 
 TEST_P(KestruneExit, EndsWithExitCodeZeroAndNothingFromQtsTeardown)
@@ -82,7 +99,7 @@ TEST_P(KestruneExit, EndsWithExitCodeZeroAndNothingFromQtsTeardown)
     ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n" << player.standardError();
     EXPECT_FALSE(player.crashed()) << "standard error:\n" << player.standardError();
     EXPECT_EQ(player.exitCode(), 0);
-    EXPECT_EQ(player.standardErrorFrom(beforeTheEnd), "") << "written on the way out";
+    EXPECT_EQ(foreignLines(player.standardErrorFrom(beforeTheEnd)), "") << "written on the way out";
 }
 
 std::string caseName(const testing::TestParamInfo<KestruneExit::ParamType>& info)

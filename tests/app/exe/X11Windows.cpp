@@ -7,10 +7,22 @@
 #include <X11/Xutil.h>
 
 namespace {
+
 constexpr int kPollMs = 20;
+
+// A window may go between listing it and asking for its name; Xlib's own
+// handler would end the test process for that.
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 } // namespace
 
-X11Windows::X11Windows(const std::string& display) : connection(XOpenDisplay(display.c_str())) {}
+X11Windows::X11Windows(const std::string& display) : connection(XOpenDisplay(display.c_str()))
+{
+    XSetErrorHandler(ignoreError);
+}
 
 X11Windows::~X11Windows()
 {
