@@ -43,6 +43,12 @@ PlayerObserver::~PlayerObserver() = default;
 
 IObserver& PlayerObserver::dispatchNotificationEvent(const INotificationEvent& event)
 {
+    // Once the main window is closing its controls may already be gone, and
+    // the device's timers still fire until the destructor stops the drive: a
+    // report then would only fail on a gone control and hold up the end of
+    // the event loop with a message box.
+    if (!playerWindow->isValid())
+        return *this;
     // Identifiers are told apart by identity, not by their text.
     const INotificationId id = event.notificationId();
     if (id == IMMAudioCD::positionTimerId) {

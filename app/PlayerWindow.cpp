@@ -45,6 +45,16 @@ constexpr IColor kTrackTitleColor(151, 247, 0);
 constexpr IColor kInfoColor(255, 255, 0);
 
 const IString kBlank(" ");
+
+// The buttons that show only a picture draw no text; the text is their name
+// for a screen reader.
+const IString kScanBackwardName("Scan backward");
+const IString kScanForwardName("Scan forward");
+const IString kPauseName("Pause");
+const IString kPlayName("Play");
+const IString kStopName("Stop");
+const IString kEjectName("Eject");
+const IString kCloseName("Close");
 const IString kNoDiscMessage("Insert an Audio CD");
 
 IFrameWindow::Style playerFrameStyle()
@@ -127,12 +137,14 @@ void PlayerWindow::createTransportButtons()
     auto* scanBackward = selfDeleting<IAnimatedButton>(scanBackwardCommand, &clientCanvas, &clientCanvas,
                                                        IRectangle(), scanStyle);
     scanBackwardButton = scanBackward;
+    scanBackward->setText(kScanBackwardName);
     scanBackward->setAnimationRate(kScanAnimationMs);
     scanBackward->enableTabStop().enableGroup();
 
     auto* scanForward = selfDeleting<IAnimatedButton>(scanForwardCommand, &clientCanvas, &clientCanvas,
                                                       IRectangle(), scanStyle);
     scanForwardButton = scanForward;
+    scanForward->setText(kScanForwardName);
     scanForward->setAnimationRate(kScanAnimationMs);
 
     mouseHandler = std::make_unique<ScanButtonMouseHandler>(*this);
@@ -148,6 +160,10 @@ void PlayerWindow::createTransportButtons()
     ejectButton =
         selfDeleting<IAnimatedButton>(ejectCommand, &clientCanvas, &clientCanvas, IRectangle(),
                                       IAnimatedButton::autoLatch | IAnimatedButton::animateWhenLatched);
+    pauseButton->setText(kPauseName);
+    playButton->setText(kPlayName);
+    stopButton->setText(kStopName);
+    ejectButton->setText(kEjectName);
 }
 
 void PlayerWindow::createOptions()
@@ -237,6 +253,7 @@ void PlayerWindow::addTitleBarButtons()
 {
     auto* close = selfDeleting<IGraphicPushButton>(closeCommand, this, this, closeBitmap);
     closeButton = close;
+    close->setText(kCloseName);
     close->enableButtonGraphic();
     addMinimumSizeExtension(close, Location::leftOfTitleBar, SeparatorStyle::thinLine);
 

@@ -287,8 +287,11 @@ int runBenchmark(int idleSeconds)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
-        return runChild(std::atoi(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        const int idleSeconds = std::atoi(argv[2]);
+        IApplication::Session session(argc, argv);
+        return runChild(idleSeconds);
+    }
     int idleSeconds = kDefaultIdleSeconds;
     if (argc >= 2)
         idleSeconds = std::max(1, std::atoi(argv[1]));

@@ -1,5 +1,6 @@
 #include "CircularSliderWidget.h"
 
+#include "AccessibleControls.h"
 #include "DialGeometry.h"
 
 #include <QKeyEvent>
@@ -68,8 +69,11 @@ void CircularSliderWidget::setLabel(const QString& text)
 
 void CircularSliderWidget::setValue(long newValue)
 {
+    const long before = current;
     current = clamped(newValue);
     update();
+    if (current != before)
+        reportAccessibleValue(this, current);
 }
 
 long CircularSliderWidget::clamped(long candidate) const
@@ -84,6 +88,7 @@ void CircularSliderWidget::trackTo(long newValue)
         return;
     current = newValue;
     update();
+    reportAccessibleValue(this, current);
     emit armTracking(current);
 }
 

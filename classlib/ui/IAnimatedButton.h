@@ -5,7 +5,9 @@
 
 #include <vector>
 
-// A button that shows one of a set of bitmaps and can latch.
+// A button that shows one of a set of bitmaps and can latch. Its text is
+// drawn only while it has no bitmaps; it stays the button's name for
+// assistive technology.
 //
 // Latching, by style: a click of mouse button 1 unlatches a latched latchable
 // button and latches an unlatched button that is latchable or latches on

@@ -1,5 +1,6 @@
 #include "IApplication.h"
 
+#include "AccessibleControls.h"
 #include "IException.h"
 
 #include <QApplication>
@@ -24,14 +25,17 @@ void writeToStandardError(const std::exception& error)
 
 } // namespace
 
+IApplication::Session::Session(int& argc, char** argv) : application(std::make_unique<QApplication>(argc, argv))
+{
+    current();
+}
+
+IApplication::Session::~Session() = default;
+
 IApplication& IApplication::current()
 {
-    if (QCoreApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "kestrune";
-        static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
-    }
+    if (QCoreApplication::instance() == nullptr)
+        throw IInvalidRequest("The class library has no application object: the program makes one at its start");
     static IApplication instance;
     return instance;
 }
@@ -44,6 +48,7 @@ IApplication::IApplication() : reporter(writeToStandardError)
     QFont font = QApplication::font();
     font.setPointSize(kControlPointSize);
     QApplication::setFont(font);
+    installAccessibleControls();
 }
 
 void IApplication::run()

@@ -6,17 +6,34 @@
 #include <functional>
 #include <memory>
 
+class QApplication;
 class QEventLoop;
 
 // The program's one application object: the event loop, the resource
 // libraries and where exceptions caught at Qt's boundary go.
 //
-// Created on first use; it creates Qt's application object when the process
-// has none yet (tests create their own first).
+// Created on first use, which needs Qt's application object: a program makes
+// it with a Session at the top of main, tests make their own first.
 class IApplication {
 public:
     using ExceptionReporter = std::function<void(const std::exception&)>;
 
+    // Qt's application object for one run of a program, made from main's own
+    // arguments (so Qt's standard options work) and ended before main
+    // returns: Qt then tears down while the process is still whole, not from
+    // the C library's exit handlers after Qt's own globals have gone.
+    class Session {
+    public:
+        Session(int& argc, char** argv);
+        ~Session();
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+
+    private:
+        std::unique_ptr<QApplication> application;
+    };
+
+    // IInvalidRequest when the process has no Qt application object yet.
     static IApplication& current();
 
     // Runs the event loop on the calling thread until no frame window is left.

@@ -13,6 +13,9 @@
 // IEventType::sliderArmChanged (id, value) follows when the move is done: the
 // drag released, the button or key handled. Changes by the program report
 // nothing.
+//
+// Assistive technology sees a dial named by the label, with the value and the
+// range.
 class ICircularSlider : public IControl {
 public:
     ICircularSlider(unsigned long id, IWindow* parent, IWindow* owner,

@@ -11,9 +11,7 @@
 namespace {
 
 constexpr const char* kLedFace = "LED";
-// The segment fonts draw '!' as a blank as wide as a digit; a blank ' ' is narrower.
-constexpr const char* kFullWidthBlankProperty = "kestruneFullWidthBlank";
-constexpr char kSegmentFontBlank = '!';
+constexpr const char* kSegmentFontProperty = "kestruneSegmentFont";
 
 bool isSegmentFamily(const QString& family)
 {
@@ -81,7 +79,7 @@ const IFont& IFont::setWindowFont(IWindow* window) const
         return *this;
     const QFont font = qtFont();
     QWidget* widget = window->widget();
-    widget->setProperty(kFullWidthBlankProperty, isSegmentFamily(font.families().value(0)));
+    widget->setProperty(kSegmentFontProperty, isSegmentFamily(font.families().value(0)));
     // Qt sends a font change to the widget; the window lays out again from it.
     widget->setFont(font);
     return *this;
@@ -90,17 +88,5 @@ const IFont& IFont::setWindowFont(IWindow* window) const
 bool IFont::drawsSegments(const IWindow& window)
 {
     const QWidget* widget = window.widget();
-    return widget != nullptr && widget->property(kFullWidthBlankProperty).toBool();
-}
-
-IString IFont::displayText(const IWindow& window, const IString& text)
-{
-    if (!drawsSegments(window))
-        return text;
-    IString shown = text;
-    for (char& c : shown) {
-        if (c == ' ')
-            c = kSegmentFontBlank;
-    }
-    return shown;
+    return widget != nullptr && widget->property(kSegmentFontProperty).toBool();
 }

@@ -11,8 +11,8 @@ class QFont;
 // font has that family, the segment fonts "DSEG14 Classic" or "DSEG7 Classic"
 // take its place, drawn small enough that its characters are no wider than
 // those of the system's fixed-pitch font at the size asked for (a line laid
-// out for so many characters keeps its width), and blanks are drawn with the
-// font's full-width blank so that columns of display lines line up; without
+// out for so many characters keeps its width); a static text in it draws
+// blanks as wide as digits, so that columns of display lines line up. Without
 // those fonts, a fixed-pitch font.
 class IFont {
 public:
@@ -26,8 +26,6 @@ public:
 
     // ---- Class-library internals ----
     QFont qtFont() const;
-    // The text as a window in this font draws it (blanks of a segment font).
-    static IString displayText(const IWindow& window, const IString& text);
     // The window draws its text in a segment font standing in for "LED".
     static bool drawsSegments(const IWindow& window);
 

@@ -10,7 +10,8 @@ public:
                        const IRectangle& initial = IRectangle());
 
     // Whether the button draws the bitmap on its face; until then the face
-    // shows the button's text.
+    // shows the button's text. Either way the text is the button's name for
+    // assistive technology.
     IGraphicPushButton& enableButtonGraphic(bool on = true);
     IGraphicPushButton& disableButtonGraphic() { return enableButtonGraphic(false); }
     bool isButtonGraphicEnabled() const;

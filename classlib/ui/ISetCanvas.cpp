@@ -175,6 +175,8 @@ ISetCanvas& ISetCanvas::setText(const IString& text)
     ICanvas::setText(text);
     if (auto* canvas = static_cast<SetCanvasWidget*>(widget())) {
         canvas->title = QString::fromStdString(text);
+        // The group box's title names it, and the controls in it that have no name of their own.
+        canvas->setAccessibleName(canvas->title);
         canvas->update();
     }
     relayout();

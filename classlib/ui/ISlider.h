@@ -9,6 +9,9 @@
 // is reported only when the arm comes to rest at a tick (sliderArmTracking
 // reports the nearest tick while it is dragged). The arrow keys, Home and End
 // move the arm a tick at a time.
+//
+// Assistive technology sees a slider whose value is the arm's tick counted
+// from 1, and whose name is the title of the set canvas it sits in.
 class ISlider : public IProgressIndicator {
 public:
     struct StyleTag;

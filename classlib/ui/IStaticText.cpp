@@ -1,10 +1,10 @@
 #include "IStaticText.h"
 
 #include "IFont.h"
+#include "StaticTextWidget.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QLabel>
 
 namespace {
 
@@ -41,8 +41,7 @@ constexpr int kSegmentLeading = 1;
 
 IStaticText::IStaticText(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& initial)
 {
-    auto* label = new QLabel(parentWidgetFor(parent));
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new StaticTextWidget(parentWidgetFor(parent));
     label->setAlignment(qtAlignment(align));
     initialize(label, id, parent, owner);
     if (!initial.isEmpty() && label->parentWidget() != nullptr)
@@ -62,7 +61,7 @@ IStaticText& IStaticText::setText(const IString& newText)
 IStaticText& IStaticText::setAlignment(Alignment alignment)
 {
     align = alignment;
-    if (auto* label = static_cast<QLabel*>(widget()))
+    if (auto* label = static_cast<StaticTextWidget*>(widget()))
         label->setAlignment(qtAlignment(alignment));
     return *this;
 }
@@ -78,12 +77,12 @@ IStaticText& IStaticText::setLimit(unsigned long characters)
 
 ISize IStaticText::calcMinimumSize() const
 {
-    if (widget() == nullptr)
+    const auto* label = static_cast<const StaticTextWidget*>(widget());
+    if (label == nullptr)
         return {};
-    const QFont font = widget()->font();
+    const QFont font = label->font();
     const QFontMetrics metrics(font);
-    const QString shown = QString::fromStdString(IFont::displayText(*this, text()));
-    const QSize textSize = shown.isEmpty() ? QSize(0, 0) : metrics.size(0, shown);
+    const QSize textSize = label->textExtent();
     long limitWidth = static_cast<long>(characterLimit) * metrics.averageCharWidth();
     if (!QFontInfo(font).fixedPitch())
         limitWidth += (limitWidth + 9) / 10;
@@ -94,8 +93,10 @@ ISize IStaticText::calcMinimumSize() const
 
 void IStaticText::fontChanged()
 {
-    if (QWidget* label = widget()) {
-        const int leading = IFont::drawsSegments(*this) ? kSegmentLeading : 0;
+    if (auto* label = static_cast<StaticTextWidget*>(widget())) {
+        const bool segments = IFont::drawsSegments(*this);
+        label->setSegmentFont(segments);
+        const int leading = segments ? kSegmentLeading : 0;
         label->setContentsMargins(0, leading, 0, leading);
     }
     refresh();
@@ -103,7 +104,7 @@ void IStaticText::fontChanged()
 
 void IStaticText::refresh()
 {
-    if (auto* label = static_cast<QLabel*>(widget()))
-        label->setText(QString::fromStdString(IFont::displayText(*this, text())));
+    if (auto* label = static_cast<StaticTextWidget*>(widget()))
+        label->setLineText(QString::fromStdString(text()));
     minimumSizeChanged();
 }

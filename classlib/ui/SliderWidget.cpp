@@ -1,5 +1,7 @@
 #include "SliderWidget.h"
 
+#include "AccessibleControls.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,6 +52,7 @@ bool SliderWidget::setArmTick(std::size_t tick)
         return false;
     restingTick = tick;
     update();
+    reportAccessibleValue(this, static_cast<long>(tick) + 1);
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include "ProgramTable.h"
 #include "VolumeKnob.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -113,6 +115,36 @@ public:
 private:
     std::function<void()> completed;
 };
+
+// A child of a widget, made after all the others, that calls back when the
+// widget deletes it: once every other child has gone with its window.
+class LastChild : public QObject {
+public:
+    LastChild(QObject* parent, std::function<void()> gone) : QObject(parent), gone(std::move(gone)) {}
+    ~LastChild() override { gone(); }
+
+private:
+    std::function<void()> gone;
+};
+
+// The accessible objects below `root` by role and name, as a screen reader
+// walks them.
+std::multimap<std::pair<QAccessible::Role, std::string>, QAccessibleInterface*>
+accessibleTree(QAccessibleInterface* root)
+{
+    std::multimap<std::pair<QAccessible::Role, std::string>, QAccessibleInterface*> found;
+    std::vector<QAccessibleInterface*> pending{root};
+    while (!pending.empty()) {
+        QAccessibleInterface* node = pending.back();
+        pending.pop_back();
+        found.emplace(std::pair(node->role(), node->text(QAccessible::Name).toStdString()), node);
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (QAccessibleInterface* child = node->child(i))
+                pending.push_back(child);
+        }
+    }
+    return found;
+}
 
 } // namespace
 
@@ -460,6 +492,48 @@ TEST(PlayerWindowClose, ClosingWithoutADiscLeavesTheDriveAlone)
     EXPECT_EQ(IApplication::current().frameCount(), 0u);
 }
 
+// Close a moment after a disc went in with play on insertion: the device's
+// timers may fire in the same pass of the event loop that destroys the frame,
+// after its controls are gone and before the loop gets to end. What they
+// report then must reach none of the player's handlers (no box about a window
+// that no longer exists, nothing that keeps the loop alive), and the
+// destructor still leaves the drive as it should.
+TEST(PlayerWindowClose, NotificationsDueAsTheFrameGoesReachNoHandler)
+{
+    struct Row {
+        const char* name;
+        bool removeDisc;
+        bool doorLockedAfter;
+    };
+    const Row rows[] = {
+        {"the disc plays on into its next track", false, false},
+        {"the disc is taken out", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlayerTestBed bed(PlayerTestBed::defaultTracks(), PlayerTestBed::Disc::absent);
+        PlayerWindow& window = bed.open();
+        window.cdDevice->enableAutoPlay(true);
+        bed.env.drive().insert();
+        bed.env.advance(1500);
+        ASSERT_EQ(window.cdDevice->mode(), IMMDevice::playing);
+        ASSERT_TRUE(bed.env.drive().isDoorLocked());
+
+        // Ticks, a track start and a poll, all due once the frame's windows are gone.
+        new LastChild(window.widget(), [&bed, &row] {
+            if (row.removeDisc)
+                bed.env.drive().remove();
+            bed.env.advance(8000);
+        });
+        bed.closeAndDestroy();
+
+        EXPECT_TRUE(bed.boxes.empty()) << bed.boxes.front().title << ": " << bed.boxes.front().text;
+        EXPECT_TRUE(bed.reportedErrors.empty());
+        EXPECT_EQ(IApplication::current().frameCount(), 0u);
+        EXPECT_EQ(bed.env.drive().isDoorLocked(), row.doorLockedAfter);
+    }
+}
+
 TEST(PlayerWindowClose, DeletingAWindowThatWasNeverClosedTakesItsControlsAlong)
 {
     PlayerTestBed bed;
@@ -469,4 +543,46 @@ TEST(PlayerWindowClose, DeletingAWindowThatWasNeverClosedTakesItsControlsAlong)
 
     EXPECT_EQ(IApplication::current().frameCount(), 0u);
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+// Everything the window shows, as a screen reader finds it: the display lines
+// with their texts as set, the slider and the knob with their values, and
+// every button by what it does.
+TEST(PlayerWindowAccessibility, AScreenReaderFindsTheLinesTheSliderTheKnobAndEveryButton)
+{
+    PlayerTestBed bed;
+    PlayerWindow& window = bed.open();
+    const auto tree = accessibleTree(QAccessible::queryAccessibleInterface(window.widget()));
+    auto count = [&tree](QAccessible::Role role, const std::string& name) {
+        return tree.count(std::pair(role, name));
+    };
+
+    for (const std::string& line : displayLines(window)) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(count(QAccessible::StaticText, line), 1u);
+    }
+    EXPECT_EQ(window.discTitleLine.text(), " New disc/No title stored");
+
+    for (const char* name : {"Scan backward", "Scan forward", "Pause", "Play", "Stop", "Eject", "Close", "about",
+                             "setup", "Titles"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(count(QAccessible::Button, name), 1u);
+    }
+
+    struct Range {
+        QAccessible::Role role;
+        const char* name;
+        int current, minimum, maximum;
+    };
+    for (const Range& range : {Range{QAccessible::Slider, "Available tracks", 1, 1, 3},
+                               Range{QAccessible::Dial, "Volume", 100, 0, 100}}) {
+        SCOPED_TRACE(range.name);
+        const auto it = tree.find(std::pair(range.role, std::string(range.name)));
+        ASSERT_NE(it, tree.end());
+        QAccessibleValueInterface* value = it->second->valueInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->currentValue().toInt(), range.current);
+        EXPECT_EQ(value->minimumValue().toInt(), range.minimum);
+        EXPECT_EQ(value->maximumValue().toInt(), range.maximum);
+    }
 }

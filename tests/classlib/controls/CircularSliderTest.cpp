@@ -7,6 +7,8 @@
 #include "IException.h"
 #include "SyntheticInput.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -109,6 +111,26 @@ TEST_F(CircularSliderTest, HandlerExceptionDuringATurnDoesNotLeaveTheEventLoop)
     IApplication::current().setExceptionReporter(previous);
     EXPECT_EQ(volume.value(), 60);
     EXPECT_EQ(reported.size(), 2u) << "tracking and changed each reported their exception";
+}
+
+// What a screen reader finds: a dial named by its label, with its value and range.
+TEST_F(CircularSliderTest, AssistiveTechnologySeesADialNamedByItsLabel)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(volume.widget());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Dial);
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "Volume");
+    QAccessibleValueInterface* value = accessible->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 100);
+    EXPECT_EQ(value->currentValue().toInt(), 100);
+
+    static_cast<CircularSliderWidget*>(volume.widget())->decrementButton().click();
+    EXPECT_EQ(value->currentValue().toInt(), 90);
+    volume.setArmRange(IRange(10, 50));
+    EXPECT_EQ(value->currentValue().toInt(), 50);
+    EXPECT_EQ(value->minimumValue().toInt(), 10);
 }
 
 } // namespace

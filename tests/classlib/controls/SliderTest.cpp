@@ -2,9 +2,12 @@
 
 #include "ControlTestSupport.h"
 #include "IException.h"
+#include "ISetCanvas.h"
 #include "SliderWidget.h"
 #include "SyntheticInput.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,6 +136,31 @@ TEST_F(SliderTest, TickLengthAddsToTheMinimumHeight)
     const int shortTicks = slider.minimumSize().height();
     slider.setTickLength(9);
     EXPECT_EQ(slider.minimumSize().height(), shortTicks + 4);
+}
+
+// What a screen reader finds: a slider named by the group box around it,
+// whose value is the arm's tick counted from 1.
+TEST(SliderAccessibility, ASliderNamedByItsGroupBoxWithTheArmsTickAsValue)
+{
+    ControlFixtureWindows windows;
+    ISetCanvas group{4031, &windows.canvas, &windows.canvas};
+    ISlider slider{4032, &group, &group, IRectangle(), 3, 0};
+    group.setText("Available tracks");
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(slider.widget());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Slider);
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "Available tracks");
+    QAccessibleValueInterface* value = accessible->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 1);
+    EXPECT_EQ(value->maximumValue().toInt(), 3);
+    EXPECT_EQ(value->currentValue().toInt(), 1);
+
+    slider.moveArmToTick(2);
+    EXPECT_EQ(value->currentValue().toInt(), 3);
+    slider.setTicks(Scale::scale2, 12, 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 12);
 }
 
 } // namespace

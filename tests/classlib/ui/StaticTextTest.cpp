@@ -1,10 +1,13 @@
+#include "IColor.h"
 #include "IFont.h"
 #include "IFrameWindow.h"
 #include "IStaticText.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFontDatabase>
+#include <QImage>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -88,22 +91,84 @@ TEST_F(StaticTextLimit, ExplicitMinimumSizeReplacesTheRule)
 
 using LedFont = StaticTextFixture;
 
+// The segment fonts stand in for "LED" unless a real one is installed.
+bool segmentFontStandsIn()
+{
+    return !QFontDatabase::hasFamily("LED") &&
+           (QFontDatabase::hasFamily("DSEG14 Classic") || QFontDatabase::hasFamily("DSEG7 Classic"));
+}
+
+QString accessibleName(const IWindow& window)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window.widget());
+    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString("(none)");
+}
+
+// Pixels of the line drawn in its foreground colour (pure red on black).
+int inkPixels(IStaticText& line)
+{
+    line.setForegroundColor(IColor(255, 0, 0)).setBackgroundColor(IColor(0, 0, 0));
+    const ISize size = line.minimumSize();
+    line.widget()->resize(size.width(), size.height());
+    const QImage image = line.widget()->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qRed(image.pixel(x, y)) > 128)
+                ++ink;
+        }
+    }
+    return ink;
+}
+
 TEST_F(LedFont, SegmentFontStandsInAndBlanksAreAsWideAsDigits)
 {
-    if (QFontDatabase::hasFamily("LED"))
-        GTEST_SKIP() << "a real LED font is installed";
-    if (!QFontDatabase::hasFamily("DSEG14 Classic") && !QFontDatabase::hasFamily("DSEG7 Classic"))
-        GTEST_SKIP() << "fonts-dseg is not installed";
+    if (!segmentFontStandsIn())
+        GTEST_SKIP() << "no segment font stands in for LED (fonts-dseg missing, or a real LED font)";
 
     IFont("LED", 10).setWindowFont(&line);
     EXPECT_TRUE(QFontInfo(line.widget()->font()).family().startsWith("DSEG"));
     line.setText(" 12 ");
     EXPECT_EQ(line.text(), " 12 ") << "the text itself keeps its blanks";
-    const QString shown = static_cast<QLabel*>(line.widget())->text();
-    EXPECT_EQ(metrics().horizontalAdvance(shown), metrics().horizontalAdvance("8888"))
-        << "each blank as wide as a digit";
-    EXPECT_GT(metrics().horizontalAdvance(shown), metrics().horizontalAdvance(" 12 "));
-    EXPECT_EQ(line.minimumSize().width(), metrics().size(0, "8888").width());
+    EXPECT_EQ(static_cast<QLabel*>(line.widget())->text(), QString(" 12 "));
+    EXPECT_EQ(line.minimumSize().width(), metrics().size(0, "8888").width()) << "each blank as wide as a digit";
+    EXPECT_GT(line.minimumSize().width(), metrics().size(0, " 12 ").width());
+}
+
+TEST_F(LedFont, AnExclamationMarkIsDrawnWhereABlankIsNot)
+{
+    if (!segmentFontStandsIn())
+        GTEST_SKIP() << "no segment font stands in for LED (fonts-dseg missing, or a real LED font)";
+    IFont("LED", 10).setWindowFont(&line);
+
+    line.setText(" ");
+    EXPECT_EQ(inkPixels(line), 0);
+    line.setText("!");
+    EXPECT_GT(inkPixels(line), 0) << "the segment font's own '!' is a blank";
+    EXPECT_EQ(line.minimumSize().width(), metrics().size(0, "8").width()) << "in the cell of a digit";
+    line.setText("8!8");
+    const int digitsAndMark = inkPixels(line);
+    line.setText("8 8");
+    EXPECT_GT(digitsAndMark, inkPixels(line));
+}
+
+using StaticTextAccessibility = StaticTextFixture;
+
+// A screen reader reads the line as the program set it, in any font.
+TEST_F(StaticTextAccessibility, TheNameIsTheTextItself)
+{
+    const char* fonts[] = {"", "LED"};
+    const char* texts[] = {" New disc/No title stored", " Rock & Roll! ", "  1         00:05         00:03", ""};
+    for (const char* face : fonts) {
+        if (*face != '\0')
+            IFont(face, 10).setWindowFont(&line);
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string("font \"") + face + "\", text \"" + text + "\"");
+            line.setText(text);
+            EXPECT_EQ(line.text(), text);
+            EXPECT_EQ(accessibleName(line).toStdString(), text);
+        }
+    }
 }
 
 TEST_F(LedFont, FontChangeLaysOutAgain)
