@@ -6,6 +6,7 @@
 #include "IPushButton.h"
 #include "ISetCanvas.h"
 #include "IStaticText.h"
+#include "KeyboardInput.h"
 #include "PlayOrderText.h"
 #include "PlayerIds.h"
 #include "PlayerWindow.h"
@@ -197,6 +198,50 @@ TEST(TitlesDialogBuild, ClientAreaIsTheGridFromTheLowerLeftCornerCutToTheDesktop
         EXPECT_EQ(dialog.viewPort.size(), expected.size());
         EXPECT_EQ(dialog.rect().left(), 5);
         EXPECT_EQ(dialog.rect().bottom(), 4);
+    }
+}
+
+// ---- Keyboard ----
+
+TEST(TitlesDialogKeys, OpensWithTheFocusOnTheDiscTitleField)
+{
+    TitlesTestBed titles(12);
+    titles.open();
+    EXPECT_EQ(focusedWindowId(), static_cast<long>(TitlesDialog::discTitleFieldId));
+}
+
+// Escape is the close button's way out: nothing is stored, nothing posted.
+TEST(TitlesDialogKeys, EscapeClosesWithoutStoringWhereverTheFocusIs)
+{
+    struct Row {
+        const char* name;
+        IWindow* (*focus)(TitlesDialog&);
+    };
+    const Row rows[] = {
+        {"disc title", [](TitlesDialog& d) -> IWindow* { return d.discTitleField.get(); }},
+        {"a track title", [](TitlesDialog& d) -> IWindow* { return d.trackTitleFields[4].get(); }},
+        {"play order", [](TitlesDialog& d) -> IWindow* { return d.playOrderField.get(); }},
+        {"apply button", [](TitlesDialog& d) -> IWindow* { return d.applyButton.get(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TitlesTestBed titles(12);
+        TitlesDialog& dialog = titles.open();
+        dialog.discTitleField->setText("Typed in");
+        dialog.trackTitleFields[0]->setText("Typed in too");
+        dialog.playOrderField->setText("3, 1");
+        IWindow* focus = row.focus(dialog);
+        focus->setFocus();
+        ASSERT_EQ(focusedWindowId(), static_cast<long>(focus->id()));
+
+        typeAtFocus(Qt::Key_Escape);
+        TitlesTestBed::settle();
+
+        EXPECT_EQ(titles.dialog(), nullptr) << "closed, and the main window knows it";
+        EXPECT_EQ(titles.stored(kDiscTitleKey), std::nullopt);
+        EXPECT_EQ(titles.stored(kProgramKey), std::nullopt);
+        EXPECT_EQ(titles.programTracks(), (Tracks{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+        EXPECT_TRUE(titles.commands.empty());
     }
 }
 
