@@ -1,6 +1,7 @@
 #include "TitlesDialog.h"
 
 #include "IEntryField.h"
+#include "IGraphicPushButton.h"
 #include "IMMAudioCD.h"
 #include "IMessageBox.h"
 #include "IPushButton.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -182,22 +184,45 @@ TEST(TitlesDialogBuild, AStoredOrderLongerThanTheFieldsLimitIsShownWholeAndKeptB
     EXPECT_EQ(titles.stored(kProgramKey), programBytes(longOrder));
 }
 
-TEST(TitlesDialogBuild, ClientAreaIsTheGridFromTheLowerLeftCornerCutToTheDesktop)
+// Under a registration that sets KESTRUNE_TEST_SCREEN (say "1024x600") the
+// screen must be that size; otherwise it is whatever the platform gives.
+void expectTheScreenAsSet()
 {
+    const char* wanted = std::getenv("KESTRUNE_TEST_SCREEN");
+    if (wanted == nullptr)
+        return;
+    const ISize screen = IWindow::desktopWindow()->size();
+    ASSERT_EQ(std::to_string(screen.width()) + "x" + std::to_string(screen.height()), wanted);
+}
+
+TEST(TitlesDialogBuild, ClientAreaIsTheGridFromTheLowerLeftCornerAndTheWholeFrameStaysOnTheScreen)
+{
+    expectTheScreenAsSet();
     const int desktopHeight = IWindow::desktopWindow()->size().height();
-    for (int trackCount : {2, 99}) {
+    for (int trackCount : {2, 12, 40, 99}) {
         SCOPED_TRACE("tracks: " + std::to_string(trackCount));
         TitlesTestBed titles(trackCount);
         TitlesDialog& dialog = titles.open();
         const ISize grid = dialog.titlesCanvas.minimumSize();
-        const IRectangle expected = titlesDialogClientRect(grid, desktopHeight);
+        const int titleRow = dialog.closeButton->minimumSize().height();
+        const IRectangle expected = titlesDialogClientRect(grid, desktopHeight, titleRow);
         if (trackCount == 99) {
             ASSERT_GT(grid.height(), desktopHeight - 40) << "the test needs a grid taller than the desktop";
         }
 
-        EXPECT_EQ(dialog.viewPort.size(), expected.size());
-        EXPECT_EQ(dialog.rect().left(), 5);
-        EXPECT_EQ(dialog.rect().bottom(), 4);
+        const ISize client = dialog.viewPort.size();
+        EXPECT_EQ(client.width(), expected.width());
+        EXPECT_EQ(client.height(), expected.height());
+        // The frame: the client area from (5, 4) with the title-bar row on top.
+        const IRectangle frame = dialog.rect();
+        EXPECT_EQ(frame.left(), 5);
+        EXPECT_EQ(frame.bottom(), 4);
+        EXPECT_EQ(frame.width(), expected.width());
+        EXPECT_EQ(frame.height(), expected.height() + titleRow);
+        // Above the frame the window system's title bar needs the room that
+        // the desktop less 40 leaves: 36 pixels, the other 4 are below.
+        EXPECT_LE(frame.top(), desktopHeight - 36);
+        EXPECT_GE(dialog.widget()->frameGeometry().top(), 0) << "the platform's own frame too";
     }
 }
 
