@@ -235,6 +235,37 @@ TEST(TitlesDialogKeys, OpensWithTheFocusOnTheDiscTitleField)
     EXPECT_EQ(focusedWindowId(), static_cast<long>(TitlesDialog::discTitleFieldId));
 }
 
+// Tab and Shift+Tab go round the fields and buttons in creation order, and
+// nowhere else.
+TEST(TitlesDialogKeys, TabGoesRoundTheTabStopsOnly)
+{
+    const std::vector<long> stops = {TitlesDialog::discTitleFieldId, 500, 501, TitlesDialog::playOrderFieldId,
+                                     TitlesDialog::applyButtonId, TitlesDialog::defaultOrderButtonId};
+    struct Row {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool forward;
+    };
+    const Row rows[] = {{"Tab", Qt::Key_Tab, Qt::NoModifier, true},
+                        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TitlesTestBed titles(2);
+        titles.open();
+        std::vector<long> visited;
+        for (std::size_t step = 0; step < stops.size(); ++step) {
+            typeAtFocus(row.key, row.modifiers);
+            visited.push_back(focusedWindowId());
+        }
+        std::vector<long> expected(stops.begin() + 1, stops.end());
+        expected.push_back(stops.front());
+        if (!row.forward)
+            expected.assign(stops.rbegin(), stops.rend());
+        EXPECT_EQ(visited, expected);
+    }
+}
+
 // Escape is the close button's way out: nothing is stored, nothing posted.
 TEST(TitlesDialogKeys, EscapeClosesWithoutStoringWhereverTheFocusIs)
 {
