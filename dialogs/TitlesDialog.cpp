@@ -196,7 +196,9 @@ void TitlesDialog::buildPlayOrder()
 void TitlesDialog::placeOnDesktop()
 {
     const int desktopHeight = IWindow::desktopWindow()->size().height();
-    moveSizeToClient(titlesDialogClientRect(titlesCanvas.minimumSize(), desktopHeight));
+    // What the frame adds above any client area: the row of the close button.
+    const int titleRowHeight = frameRectFor(IRectangle()).height();
+    moveSizeToClient(titlesDialogClientRect(titlesCanvas.minimumSize(), desktopHeight, titleRowHeight));
 }
 
 void TitlesDialog::setPlayOrderText(const std::string& text)

@@ -10,12 +10,15 @@ constexpr int kScrollBarWidth = 20;
 
 } // namespace
 
-IRectangle titlesDialogClientRect(const ISize& gridMinimum, int desktopHeight)
+IRectangle titlesDialogClientRect(const ISize& gridMinimum, int desktopHeight, int titleRowHeight)
 {
     int width = gridMinimum.width();
     int height = gridMinimum.height();
-    if (height > desktopHeight - kDesktopMargin) {
-        height = desktopHeight - kDesktopMargin;
+    // The row of the title-bar buttons is part of the frame, under the window
+    // system's title bar: counted in, it leaves that title bar its room.
+    const int tallest = desktopHeight - kDesktopMargin - titleRowHeight;
+    if (height > tallest) {
+        height = tallest;
         width += kScrollBarWidth;
     }
     return IRectangle(kLeft, kBottom, kLeft + width, kBottom + height);

@@ -3,11 +3,13 @@
 #include "DialogItems.h"
 #include "DialogUnits.h"
 #include "IApplication.h"
+#include "IControl.h"
 #include "IException.h"
 
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -25,13 +27,15 @@ IFrameWindow::Style& currentDefaultStyle()
     return style;
 }
 
-// The frame's Qt window: paints the title row and sizes itself to the frame.
+// The frame's Qt window: paints the title row, sizes itself to the frame and
+// sees the key presses that no window inside it took.
 class FrameWidget : public QWidget {
 public:
     FrameWidget(QWidget* ownerWidget, Qt::WindowFlags flags) : QWidget(ownerWidget, flags) {}
 
     std::function<void(QPainter&)> paintRow;
     std::function<QSize()> hint;
+    std::function<bool(const QKeyEvent&)> keyPressed;
 
     QSize sizeHint() const override { return hint ? hint() : QWidget::sizeHint(); }
 
@@ -42,6 +46,13 @@ protected:
             return;
         QPainter painter(this);
         paintRow(painter);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (keyPressed && keyPressed(*event))
+            return;
+        QWidget::keyPressEvent(event);
     }
 };
 
@@ -170,6 +181,7 @@ void IFrameWindow::build(const IString& title, unsigned long id, IWindow* owner,
         const ISize least = minimumSize();
         return QSize(least.width(), least.height());
     };
+    frame->keyPressed = [this](const QKeyEvent& key) { return dialogKeyPressed(key); };
     initialize(frame, id, nullptr, owner);
     IApplication::current().frameCreated();
     counted = true;
@@ -406,6 +418,33 @@ void IFrameWindow::closeNow()
     if (modalLoop != nullptr)
         dismiss(2);
     scheduleDestroy();
+}
+
+QWidget* IFrameWindow::focusTarget() const
+{
+    QWidget* frame = widget();
+    if (!isDialog())
+        return frame;
+    // The focus chain of a window holds its widgets in creation order.
+    for (QWidget* candidate = frame->nextInFocusChain(); candidate != frame;
+         candidate = candidate->nextInFocusChain()) {
+        const auto* control = dynamic_cast<const IControl*>(windowFor(candidate));
+        if (control != nullptr && control->isTabStop() && candidate->window() == frame &&
+            candidate->isEnabled() && candidate->isVisibleTo(frame))
+            return candidate;
+    }
+    return frame;
+}
+
+bool IFrameWindow::dialogKeyPressed(const QKeyEvent& key)
+{
+    const bool plain = (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!isDialog() || key.key() != Qt::Key_Escape || !plain)
+        return false;
+    // The same way out as Close from the system menu, handlers included.
+    IEvent close(IEventType::systemCommand, ISystemCommand::close, 0UL);
+    dispatchSafely(close);
+    return true;
 }
 
 bool IFrameWindow::defaultProcessing(IEvent& event)

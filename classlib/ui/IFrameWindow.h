@@ -10,6 +10,7 @@
 #include <vector>
 
 class QEventLoop;
+class QKeyEvent;
 class QPainter;
 
 // A top-level window with a title, an optional client window that fills it,
@@ -18,6 +19,11 @@ class QPainter;
 // Rectangles are screen pixels with the origin at the lower-left corner of the
 // screen and y growing upward. A frame's rectangle is the area Kestrune draws;
 // the window system's own border and title bar lie outside it.
+//
+// A frame with an owner is a dialog of that owner. Given the focus, a dialog
+// passes it to its first tab stop (in creation order); Escape that the window
+// with the focus leaves alone closes it as Close from the system menu does;
+// Enter presses the push button that has the focus (IPushButton).
 class IFrameWindow : public IWindow {
 public:
     using Style = IFrameStyle;
@@ -60,6 +66,7 @@ public:
     ~IFrameWindow() override;
 
     Style style() const { return frameStyle; }
+    bool isDialog() const { return owner() != nullptr; }
 
     // The title: the window system's title bar and the title-bar row.
     IFrameWindow& setText(const IString& text) override;
@@ -116,6 +123,7 @@ protected:
                                   FrameSource source);
 
     bool defaultProcessing(IEvent& event) override;
+    QWidget* focusTarget() const override;
     ISize calcMinimumSize() const override;
     void childMinimumSizeChanged(IWindow* child) override;
     void childDestroyed(IWindow* child) override;
@@ -139,6 +147,7 @@ private:
     void load(const IResourceId& resId, IWindow* owner, FrameSource source, const Style& style);
     void buildFromTemplate(const IDialogTemplate& dialog, unsigned long id, IWindow* owner);
     void closeNow();
+    bool dialogKeyPressed(const QKeyEvent& key);
     int extensionRowHeight() const;
     void layoutFrame();
     void paintTitleRow(QPainter& painter);

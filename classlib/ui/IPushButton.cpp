@@ -1,5 +1,7 @@
 #include "IPushButton.h"
 
+#include "IFrameWindow.h"
+
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -8,6 +10,13 @@ namespace {
 
 constexpr const char* kDefaultButtonProperty = "kestruneDefaultButton";
 constexpr const char* kFilterName = "kestruneDefaultButtonFilter";
+
+bool isPlainEnter(const QKeyEvent& key)
+{
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    const bool plain = (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return enter && plain;
+}
 
 // Presses the frame's default button when an Enter key press that no window
 // inside the frame took reaches the frame's own widget. It lives as long as
@@ -32,10 +41,8 @@ protected:
     {
         if (event->type() != QEvent::KeyPress || watched != frame)
             return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if (!enter || !plain || watched->property(kDefaultButtonProperty).value<QObject*>() != button)
+        if (!isPlainEnter(*static_cast<QKeyEvent*>(event)) ||
+            watched->property(kDefaultButtonProperty).value<QObject*>() != button)
             return false;
         if (button->isEnabled())
             button->click();
@@ -45,6 +52,29 @@ protected:
 private:
     QAbstractButton* button;
     QPointer<QWidget> frame;
+};
+
+// In a dialog, Enter presses the push button that has the focus, as Space
+// does; elsewhere the button leaves Enter to its frame. It sits on the button.
+class FocusedEnterFilter : public QObject {
+public:
+    explicit FocusedEnterFilter(QAbstractButton* button) : QObject(button)
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !isPlainEnter(*static_cast<QKeyEvent*>(event)))
+            return false;
+        auto* button = static_cast<QAbstractButton*>(watched);
+        const auto* frame = dynamic_cast<const IFrameWindow*>(IWindow::windowFor(button->window()));
+        if (frame == nullptr || !frame->isDialog() || !button->hasFocus())
+            return false;
+        button->click();
+        return true;
+    }
 };
 
 } // namespace
@@ -58,6 +88,7 @@ void IPushButton::initializeButton(QAbstractButton* button, unsigned long id, IW
                                    const IRectangle& initial)
 {
     initializeControl(button, id, parent, owner, initial);
+    new FocusedEnterFilter(button); // a child of the button
     QObject::connect(button, &QAbstractButton::clicked, button, [this] { raiseCommand(); });
 }
 

@@ -7,6 +7,10 @@ IViewPort::IViewPort(unsigned long id, IWindow* parent, IWindow* owner, const IR
     auto* area = new QScrollArea(parentWidgetFor(parent));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
+    // No tab stop of its own: Tab goes round the controls inside, and the
+    // scroll area still brings the focused one into view and takes the
+    // scrolling keys they leave.
+    area->setFocusPolicy(Qt::NoFocus);
     initialize(area, id, parent, owner);
 }
 

@@ -167,9 +167,14 @@ IWindow& IWindow::setFocus()
     if (qtWidget != nullptr) {
         if (qtWidget->isWindow())
             qtWidget->activateWindow();
-        qtWidget->setFocus(Qt::OtherFocusReason);
+        focusTarget()->setFocus(Qt::OtherFocusReason);
     }
     return *this;
+}
+
+QWidget* IWindow::focusTarget() const
+{
+    return qtWidget;
 }
 
 bool IWindow::hasFocus() const

@@ -136,6 +136,9 @@ protected:
     void scheduleDestroy();
     // The size that resize events report (a minimized frame reports 0 x 0).
     virtual ISize reportedSize() const;
+    // The widget that takes the keyboard focus when the window is given it:
+    // its own, unless a subclass passes the focus on.
+    virtual QWidget* focusTarget() const;
 
 private:
     friend class IHandler;

@@ -4,6 +4,7 @@
 #include "ICommandEvent.h"
 #include "ICommandHandler.h"
 #include "IMMAudioCD.h"
+#include "KeyboardInput.h"
 #include "ModalRun.h"
 #include "NotificationRecorder.h"
 #include "PlayerIds.h"
@@ -67,6 +68,53 @@ TEST_F(AboutDialogTest, OkEndsTheBoxWithOneHundred)
     EXPECT_TRUE(dialog.isVisible()) << "the template's frame is visible at once";
     whileModal<AboutDialog>([](AboutDialog& box) { pressOk(box); });
     EXPECT_EQ(dialog.showModally(), AboutDialog::kOkResult);
+}
+
+// A keyboard user is never stuck: OK has the focus from the start.
+TEST_F(AboutDialogTest, OpensWithTheFocusOnOkWhichEnterAndSpacePressAndEscapeCancels)
+{
+    constexpr unsigned long kCancelResult = 2;
+    constexpr unsigned long kStuck = 0;
+    struct Row {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        unsigned long result;
+    };
+    const Row rows[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier, "\r", AboutDialog::kOkResult},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "\r", AboutDialog::kOkResult},
+        {"Space", Qt::Key_Space, Qt::NoModifier, " ", AboutDialog::kOkResult},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", kCancelResult},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AboutDialog dialog(&window);
+        long focused = -1;
+        whileModal<AboutDialog>([&](AboutDialog& box) {
+            focused = focusedWindowId();
+            typeAtFocus(row.key, row.modifiers, QString::fromLatin1(row.text));
+            if (box.isVisible())
+                box.dismiss(kStuck); // the key did nothing: end the run all the same
+        });
+        EXPECT_EQ(dialog.showModally(), row.result);
+        EXPECT_EQ(focused, static_cast<long>(aboutOkButtonId));
+    }
+}
+
+TEST_F(AboutDialogTest, EscapeEndsTheBoxAndGivesTheMainWindowItsInputBack)
+{
+    bool boxClosed = false;
+    whileModal<AboutDialog>([&](AboutDialog& box) {
+        typeAtFocus(Qt::Key_Escape);
+        boxClosed = !box.isVisible();
+        if (!boxClosed)
+            box.dismiss(0);
+    });
+    EXPECT_TRUE(window.showAboutDialog());
+    EXPECT_TRUE(boxClosed);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(AboutDialogTest, OtherCommandsAreLeftToTheFrame)

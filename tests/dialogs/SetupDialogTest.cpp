@@ -8,6 +8,7 @@
 #include "IPushButton.h"
 #include "ISetCanvas.h"
 #include "IStaticText.h"
+#include "KeyboardInput.h"
 #include "ModalRun.h"
 #include "PlayerIds.h"
 #include "PlayerTestBed.h"
@@ -131,6 +132,29 @@ TEST_F(SetupDialogTest, CloseWithoutOkLeavesTheTimes)
     EXPECT_TRUE(window.showSetupDialog());
     EXPECT_EQ(window.startTimeInTrack, 5000u);
     EXPECT_EQ(window.endTimeInTrack, 10000u);
+}
+
+TEST_F(SetupDialogTest, OpensWithTheFocusOnTheFirstTabStopAndEscapeClosesAsCloseDoes)
+{
+    long focused = -1;
+    bool closedByEscape = false;
+    whileModal<SetupDialog>([&](SetupDialog& dialog) {
+        focused = focusedWindowId();
+        dialog.playingTimeSpin->setValue(20);
+        dialog.startAfterSpin->setValue(25);
+        click(dialog.playOnInsertBox.get());
+        typeAtFocus(Qt::Key_Escape);
+        closedByEscape = !dialog.isVisible();
+        if (!closedByEscape)
+            closeFromTheWindowSystem(dialog);
+    });
+    EXPECT_TRUE(window.showSetupDialog());
+    EXPECT_EQ(focused, static_cast<long>(playingTimeSpinId)) << "the first of the tab stops";
+    EXPECT_TRUE(closedByEscape);
+    // As Close: the times stay, the toggled flag stays in force.
+    EXPECT_EQ(window.startTimeInTrack, 5000u);
+    EXPECT_EQ(window.endTimeInTrack, 10000u);
+    EXPECT_TRUE(window.cdDevice->isAutoPlayEnabled());
 }
 
 TEST_F(SetupDialogTest, EachOpeningShowsTheTimesInForce)

@@ -1,11 +1,13 @@
 #include "TitlesDialog.h"
 
 #include "IEntryField.h"
+#include "IGraphicPushButton.h"
 #include "IMMAudioCD.h"
 #include "IMessageBox.h"
 #include "IPushButton.h"
 #include "ISetCanvas.h"
 #include "IStaticText.h"
+#include "KeyboardInput.h"
 #include "PlayOrderText.h"
 #include "PlayerIds.h"
 #include "PlayerWindow.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -181,22 +184,120 @@ TEST(TitlesDialogBuild, AStoredOrderLongerThanTheFieldsLimitIsShownWholeAndKeptB
     EXPECT_EQ(titles.stored(kProgramKey), programBytes(longOrder));
 }
 
-TEST(TitlesDialogBuild, ClientAreaIsTheGridFromTheLowerLeftCornerCutToTheDesktop)
+// Under a registration that sets KESTRUNE_TEST_SCREEN (say "1024x600") the
+// screen must be that size; otherwise it is whatever the platform gives.
+void expectTheScreenAsSet()
 {
+    const char* wanted = std::getenv("KESTRUNE_TEST_SCREEN");
+    if (wanted == nullptr)
+        return;
+    const ISize screen = IWindow::desktopWindow()->size();
+    ASSERT_EQ(std::to_string(screen.width()) + "x" + std::to_string(screen.height()), wanted);
+}
+
+TEST(TitlesDialogBuild, ClientAreaIsTheGridFromTheLowerLeftCornerAndTheWholeFrameStaysOnTheScreen)
+{
+    expectTheScreenAsSet();
     const int desktopHeight = IWindow::desktopWindow()->size().height();
-    for (int trackCount : {2, 99}) {
+    for (int trackCount : {2, 12, 40, 99}) {
         SCOPED_TRACE("tracks: " + std::to_string(trackCount));
         TitlesTestBed titles(trackCount);
         TitlesDialog& dialog = titles.open();
         const ISize grid = dialog.titlesCanvas.minimumSize();
-        const IRectangle expected = titlesDialogClientRect(grid, desktopHeight);
+        const int titleRow = dialog.closeButton->minimumSize().height();
+        const IRectangle expected = titlesDialogClientRect(grid, desktopHeight, titleRow);
         if (trackCount == 99) {
             ASSERT_GT(grid.height(), desktopHeight - 40) << "the test needs a grid taller than the desktop";
         }
 
-        EXPECT_EQ(dialog.viewPort.size(), expected.size());
-        EXPECT_EQ(dialog.rect().left(), 5);
-        EXPECT_EQ(dialog.rect().bottom(), 4);
+        const ISize client = dialog.viewPort.size();
+        EXPECT_EQ(client.width(), expected.width());
+        EXPECT_EQ(client.height(), expected.height());
+        // The frame: the client area from (5, 4) with the title-bar row on top.
+        const IRectangle frame = dialog.rect();
+        EXPECT_EQ(frame.left(), 5);
+        EXPECT_EQ(frame.bottom(), 4);
+        EXPECT_EQ(frame.width(), expected.width());
+        EXPECT_EQ(frame.height(), expected.height() + titleRow);
+        // Above the frame the window system's title bar needs the room that
+        // the desktop less 40 leaves: 36 pixels, the other 4 are below.
+        EXPECT_LE(frame.top(), desktopHeight - 36);
+        EXPECT_GE(dialog.widget()->frameGeometry().top(), 0) << "the platform's own frame too";
+    }
+}
+
+// ---- Keyboard ----
+
+TEST(TitlesDialogKeys, OpensWithTheFocusOnTheDiscTitleField)
+{
+    TitlesTestBed titles(12);
+    titles.open();
+    EXPECT_EQ(focusedWindowId(), static_cast<long>(TitlesDialog::discTitleFieldId));
+}
+
+// Tab and Shift+Tab go round the fields and buttons in creation order, and
+// nowhere else.
+TEST(TitlesDialogKeys, TabGoesRoundTheTabStopsOnly)
+{
+    const std::vector<long> stops = {TitlesDialog::discTitleFieldId, 500, 501, TitlesDialog::playOrderFieldId,
+                                     TitlesDialog::applyButtonId, TitlesDialog::defaultOrderButtonId};
+    struct Row {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool forward;
+    };
+    const Row rows[] = {{"Tab", Qt::Key_Tab, Qt::NoModifier, true},
+                        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TitlesTestBed titles(2);
+        titles.open();
+        std::vector<long> visited;
+        for (std::size_t step = 0; step < stops.size(); ++step) {
+            typeAtFocus(row.key, row.modifiers);
+            visited.push_back(focusedWindowId());
+        }
+        std::vector<long> expected(stops.begin() + 1, stops.end());
+        expected.push_back(stops.front());
+        if (!row.forward)
+            expected.assign(stops.rbegin(), stops.rend());
+        EXPECT_EQ(visited, expected);
+    }
+}
+
+// Escape is the close button's way out: nothing is stored, nothing posted.
+TEST(TitlesDialogKeys, EscapeClosesWithoutStoringWhereverTheFocusIs)
+{
+    struct Row {
+        const char* name;
+        IWindow* (*focus)(TitlesDialog&);
+    };
+    const Row rows[] = {
+        {"disc title", [](TitlesDialog& d) -> IWindow* { return d.discTitleField.get(); }},
+        {"a track title", [](TitlesDialog& d) -> IWindow* { return d.trackTitleFields[4].get(); }},
+        {"play order", [](TitlesDialog& d) -> IWindow* { return d.playOrderField.get(); }},
+        {"apply button", [](TitlesDialog& d) -> IWindow* { return d.applyButton.get(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TitlesTestBed titles(12);
+        TitlesDialog& dialog = titles.open();
+        dialog.discTitleField->setText("Typed in");
+        dialog.trackTitleFields[0]->setText("Typed in too");
+        dialog.playOrderField->setText("3, 1");
+        IWindow* focus = row.focus(dialog);
+        focus->setFocus();
+        ASSERT_EQ(focusedWindowId(), static_cast<long>(focus->id()));
+
+        typeAtFocus(Qt::Key_Escape);
+        TitlesTestBed::settle();
+
+        EXPECT_EQ(titles.dialog(), nullptr) << "closed, and the main window knows it";
+        EXPECT_EQ(titles.stored(kDiscTitleKey), std::nullopt);
+        EXPECT_EQ(titles.stored(kProgramKey), std::nullopt);
+        EXPECT_EQ(titles.programTracks(), (Tracks{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+        EXPECT_TRUE(titles.commands.empty());
     }
 }
 
