@@ -146,13 +146,15 @@ void checkCueSheet(const std::string& cuePath)
     std::ifstream sheet(cuePath, std::ios::binary);
     if (!sheet)
         return; // libcdio reports an unreadable sheet itself
-    // Read no more than the limit, in case the file grew since it was measured.
-    std::string text(kMaxSheetBytes + 1, '\0');
+    // One byte more than was measured, to notice a file that grew since.
+    std::string text(static_cast<std::size_t>(error ? kMaxSheetBytes : size) + 1, '\0');
     sheet.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(sheet.gcount()));
     if (text.size() > kMaxSheetBytes)
         throw IDeviceError(image + " is too large to be a CUE sheet: a sheet may hold at most " +
                            std::to_string(kMaxSheetBytes) + " bytes");
+    if (text.size() > size)
+        throw IDeviceError(image + " changed while it was read");
 
     std::vector<std::string> files;
     unsigned tracks = 0;
