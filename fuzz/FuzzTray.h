@@ -28,7 +28,8 @@ inline const std::filesystem::path& fuzzDirectory()
 
 inline void writeFile(const std::filesystem::path& path, std::string_view bytes)
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // What the player does with a disc: its table of contents, then the first and

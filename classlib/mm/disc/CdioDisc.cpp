@@ -169,8 +169,9 @@ void checkCueSheet(const std::string& cuePath)
                 throw IDeviceError(image + " has more than " + std::to_string(kMaxTrackNumber) + " tracks");
             ++tracks;
             if (trackNumberOf(arguments) != tracks)
-                throw IDeviceError(image + " has the track " + arguments.substr(0, arguments.find_first_of(" \t")) +
-                                   " where track " + std::to_string(tracks) +
+                throw IDeviceError(image + " has the track " +
+                                   arguments.substr(0, arguments.find_first_of(" \t")) + " where track " +
+                                   std::to_string(tracks) +
                                    " belongs; its tracks must be numbered from 1 up, in order");
         }
     }
@@ -213,8 +214,8 @@ CdioDisc::CdioDisc(const std::string& path, Source source)
         checkCueSheet(path);
 
     MessageCapture messages;
-    CdIo_t* opened = source == Source::deviceNode ? cdio_open(path.c_str(), DRIVER_DEVICE)
-                                                  : cdio_open_cue(path.c_str());
+    CdIo_t* opened =
+        source == Source::deviceNode ? cdio_open(path.c_str(), DRIVER_DEVICE) : cdio_open_cue(path.c_str());
     if (opened != nullptr)
         handle = std::make_unique<Handle>(Handle{std::unique_ptr<CdIo_t, CdioCloser>(opened)});
     const std::string inconsistent = "Cannot open " + what + ": libcdio found it inconsistent";

@@ -85,7 +85,7 @@ public:
 private:
     struct Loaded {
         DriveContent content;
-        std::unique_ptr<CdioDisc> disc; // opened when first needed
+        std::unique_ptr<CdioDisc> disc;     // opened when first needed
         std::optional<std::string> failure; // why it could not be opened
     };
 

@@ -26,7 +26,8 @@ TEST(TrayDeviceTest, ARefusedImageInTheTrayIsNoDisc)
     const std::string cue = tray.file("disc.cue");
     writeCueBin(env.disc(), cue);
     const std::string trayPath = tray.path().string();
-    IMMDeviceEnvironment::setDriveFactory([trayPath] { return std::shared_ptr<DiscDrive>(DiscDrive::open(trayPath)); });
+    IMMDeviceEnvironment::setDriveFactory(
+        [trayPath] { return std::shared_ptr<DiscDrive>(DiscDrive::open(trayPath)); });
 
     struct Row {
         const char* name;
@@ -34,7 +35,8 @@ TEST(TrayDeviceTest, ARefusedImageInTheTrayIsNoDisc)
         std::string bytes;
     };
     const Row rows[] = {
-        {"a TOC file", "disc.toc", "CD_ROM\nTRACK MODE2\nDATAFILE \"disc.bin\"\nTRACK AUDIO\nDATAFILE \"disc.bin\"\n"},
+        {"a TOC file", "disc.toc",
+         "CD_ROM\nTRACK MODE2\nDATAFILE \"disc.bin\"\nTRACK AUDIO\nDATAFILE \"disc.bin\"\n"},
         {"a damaged NRG image", "disc.nrg", std::string(64, '\0') + "NER5" + std::string(8, '\x7f')},
         {"a sheet numbering its first track 81", "disc.cue",
          "FILE \"disc.bin\" BINARY\n  TRACK 81 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "

@@ -27,9 +27,10 @@ std::string sheetNumbering(const std::vector<unsigned>& numbers)
     std::string sheet = "FILE \"disc.bin\" BINARY\n";
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const unsigned seconds = static_cast<unsigned>(i);
-        sheet += "  TRACK " + std::string(numbers[i] < 10 ? "0" : "") + std::to_string(numbers[i]) + " AUDIO\n";
-        sheet += "    INDEX 01 " + std::string(seconds / 60 < 10 ? "0" : "") + std::to_string(seconds / 60) + ":" +
-                 (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60) + ":00\n";
+        sheet +=
+            "  TRACK " + std::string(numbers[i] < 10 ? "0" : "") + std::to_string(numbers[i]) + " AUDIO\n";
+        sheet += "    INDEX 01 " + std::string(seconds / 60 < 10 ? "0" : "") + std::to_string(seconds / 60) +
+                 ":" + (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60) + ":00\n";
     }
     return sheet;
 }
@@ -212,8 +213,10 @@ TEST_F(TrayDirectoryDriveTest, RefusedImagesGiveErrorsThatNameThem)
         {"a damaged NRG image", "disc.nrg", nrg, "only CUE sheets (.cue) can be played"},
         {"first track numbered past the track count", "disc.cue", sheetNumbering({81, 2, 3}),
          "has the track 81 where track 1 belongs"},
-        {"tracks counted from 2", "disc.cue", sheetNumbering({2, 3, 4}), "has the track 02 where track 1 belongs"},
-        {"a track number skipped", "disc.cue", sheetNumbering({1, 3}), "has the track 03 where track 2 belongs"},
+        {"tracks counted from 2", "disc.cue", sheetNumbering({2, 3, 4}),
+         "has the track 02 where track 1 belongs"},
+        {"a track number skipped", "disc.cue", sheetNumbering({1, 3}),
+         "has the track 03 where track 2 belongs"},
         {"a track numbered 0", "disc.cue", sheetNumbering({0}), "has the track 00 where track 1 belongs"},
         {"100 tracks", "disc.cue", sheetNumbering(manyTracks), "has more than 99 tracks"},
         {"300 tracks", "disc.cue", sheetNumbering(std::vector<unsigned>(300, 1)),
