@@ -25,6 +25,10 @@ constexpr unsigned kMaxTrackNumber = 99;
 // A real sheet holds a few kilobytes; this leaves room for long titles and
 // comments while keeping a stray huge file from being read whole.
 constexpr std::uintmax_t kMaxSheetBytes = 1024 * 1024;
+// libcdio reads a sheet's lines through a buffer of 4096 bytes and takes the
+// rest of a longer line for a line of its own. Lines are kept shorter than
+// that, so that the check below sees the same lines as libcdio.
+constexpr std::size_t kMaxLineBytes = 4000;
 
 // libcdio reports through one handler for the whole process, which by default
 // prints to stderr and aborts on a failed assertion. Ours prints nothing and
@@ -91,21 +95,25 @@ std::string lowerCase(std::string text)
     return text;
 }
 
+// What separates the words of a CUE sheet's line, for libcdio.
+constexpr const char* kBlanks = " \t\r";
+
 // The word a line of a CUE sheet starts with, in capitals, and the rest of the line.
-std::pair<std::string, std::string> commandOf(std::string line)
+std::pair<std::string, std::string> commandOf(const std::string& line)
 {
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
-        line.pop_back();
-    const std::size_t start = line.find_first_not_of(" \t");
+    const std::size_t start = line.find_first_not_of(kBlanks);
     if (start == std::string::npos)
         return {};
-    const std::size_t end = line.find_first_of(" \t", start);
+    const std::size_t end = line.find_first_of(kBlanks, start);
     std::string command = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
     std::transform(command.begin(), command.end(), command.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const std::size_t rest =
-        end == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", end);
-    return {command, rest == std::string::npos ? std::string{} : line.substr(rest)};
+        end == std::string::npos ? std::string::npos : line.find_first_not_of(kBlanks, end);
+    if (rest == std::string::npos)
+        return {command, {}};
+    const std::size_t last = line.find_last_not_of(kBlanks);
+    return {command, line.substr(rest, last + 1 - rest)};
 }
 
 // The file name at the start of a FILE line's arguments, quoted or not.
@@ -115,13 +123,13 @@ std::string fileNameOf(const std::string& arguments)
         const std::size_t close = arguments.find('"', 1);
         return close == std::string::npos ? std::string{} : arguments.substr(1, close - 1);
     }
-    return arguments.substr(0, arguments.find_first_of(" \t"));
+    return arguments.substr(0, arguments.find_first_of(kBlanks));
 }
 
 // The number of a TRACK line ("01 AUDIO"), or 0 when it is not a number from 1 to 99.
 unsigned trackNumberOf(const std::string& arguments)
 {
-    const std::string number = arguments.substr(0, arguments.find_first_of(" \t"));
+    const std::string number = arguments.substr(0, arguments.find_first_of(kBlanks));
     if (number.empty() || number.size() > 3 ||
         !std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
         return 0;
@@ -133,8 +141,9 @@ unsigned trackNumberOf(const std::string& arguments)
 // line says (libcdio issue #30), a sheet with a FILE line but no track can
 // crash it (libcdio pull request #98), and it writes past its table of tracks
 // when their numbers do not run from 1 up or there are more than 99. The
-// sheet is checked for all of these first, so that such an image gets a clear
-// error instead of the wrong audio, a crash or a corrupted heap.
+// sheet is checked for all of these first, reading its lines and words as
+// libcdio does, so that such an image gets a clear error instead of the wrong
+// audio, a crash or a corrupted heap.
 void checkCueSheet(const std::string& cuePath)
 {
     const std::string image = "The disc image " + cuePath;
@@ -160,7 +169,12 @@ void checkCueSheet(const std::string& cuePath)
     unsigned tracks = 0;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        const auto [command, arguments] = commandOf(text.substr(start, end - start));
+        if (end - start > kMaxLineBytes)
+            throw IDeviceError(image + " has a line longer than " + std::to_string(kMaxLineBytes) +
+                               " characters");
+        std::string line = text.substr(start, end - start);
+        line.resize(std::min(line.size(), line.find('\0'))); // libcdio reads no further
+        const auto [command, arguments] = commandOf(line);
         start = end + 1;
         if (command == "FILE") {
             files.push_back(fileNameOf(arguments));
@@ -170,7 +184,7 @@ void checkCueSheet(const std::string& cuePath)
             ++tracks;
             if (trackNumberOf(arguments) != tracks)
                 throw IDeviceError(image + " has the track " +
-                                   arguments.substr(0, arguments.find_first_of(" \t")) + " where track " +
+                                   arguments.substr(0, arguments.find_first_of(kBlanks)) + " where track " +
                                    std::to_string(tracks) +
                                    " belongs; its tracks must be numbered from 1 up, in order");
         }

@@ -221,6 +221,16 @@ TEST_F(TrayDirectoryDriveTest, RefusedImagesGiveErrorsThatNameThem)
         {"100 tracks", "disc.cue", sheetNumbering(manyTracks), "has more than 99 tracks"},
         {"300 tracks", "disc.cue", sheetNumbering(std::vector<unsigned>(300, 1)),
          "has the track 01 where track 2 belongs"},
+        // libcdio takes a carriage return for a blank, and the end of a line
+        // longer than its buffer for a line of its own.
+        {"a track line behind carriage returns", "disc.cue",
+         "FILE \"disc.bin\" BINARY\n\rTRACK\r81\rAUDIO\n    INDEX 01 00:00:00\n" +
+             sheetNumbering({1, 2}).substr(sizeof "FILE \"disc.bin\" BINARY\n" - 1),
+         "has the track 81 where track 1 belongs"},
+        {"a track line at the end of a long comment", "disc.cue",
+         "FILE \"disc.bin\" BINARY\nREM " + std::string(4091, 'a') + "TRACK 81 AUDIO\n" +
+             sheetNumbering({1, 2}).substr(sizeof "FILE \"disc.bin\" BINARY\n" - 1),
+         "has a line longer than 4000 characters"},
         {"a sheet just over the limit", "disc.cue", paddedSheet(kSheetLimit + 1),
          "is too large to be a CUE sheet"},
     };
