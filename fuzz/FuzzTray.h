@@ -12,7 +12,7 @@
 #include <vector>
 
 // A directory for one fuzzer process, holding disc.bin: four seconds of
-// silence that the sheets under test can name.
+// silence that the sheets under test can name. It is removed at exit.
 inline const std::filesystem::path& fuzzDirectory()
 {
     static const std::filesystem::path dir = [] {
@@ -22,6 +22,15 @@ inline const std::filesystem::path& fuzzDirectory()
         std::ofstream(std::filesystem::path(pattern) / "disc.bin", std::ios::binary)
             << std::string(300 * IMMDiscToc::kBytesPerSector, '\0');
         return std::filesystem::path(pattern);
+    }();
+    // A copy that outlives `dir`, which is destroyed before the exit handler runs.
+    static const std::string* removeAtExit = [] {
+        auto* path = new std::string(dir.string());
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*removeAtExit, ignored);
+        });
+        return path;
     }();
     return dir;
 }
