@@ -65,3 +65,26 @@ TEST(TrayDeviceTest, ARefusedImageInTheTrayIsNoDisc)
         EXPECT_EQ(cd.mode(), IMMDevice::stopped);
     }
 }
+
+TEST(TrayDeviceTest, ARefusedImageAtStartIsNoDiscUntilAGoodOneComes)
+{
+    DeviceTestEnvironment env;
+    TempDir tray;
+    writeCueBin(env.disc(), tray.file("disc.cue"));
+    writeText(tray.file("disc.cue"), "FILE \"disc.bin\" BINARY\n  TRACK 81 AUDIO\n    INDEX 01 00:00:00\n");
+    const std::string trayPath = tray.path().string();
+    IMMDeviceEnvironment::setDriveFactory(
+        [trayPath] { return std::shared_ptr<DiscDrive>(DiscDrive::open(trayPath)); });
+
+    IMMAudioCD cd(env.titlesProfile());
+    EXPECT_FALSE(cd.isMediaPresent());
+    EXPECT_EQ(cd.mode(), IMMDevice::notReady);
+    env.advance(3000);
+    EXPECT_FALSE(cd.isMediaPresent());
+
+    writeCueBin(env.disc(), tray.file("disc.cue"));
+    touchLater(tray.file("disc.cue"));
+    env.advance(2000);
+    EXPECT_TRUE(cd.isMediaPresent());
+    EXPECT_EQ(cd.mode(), IMMDevice::stopped);
+}
