@@ -19,8 +19,8 @@ public:
     virtual ~DiscDrive() = default;
 
     // Opens the drive that `name` names: a device node (/dev/sr0), a disc image
-    // (.cue, or another image libcdio opens), or a tray directory. An empty name
-    // names the system's default CD drive.
+    // (a .cue sheet; images of other kinds are refused), or a tray directory.
+    // An empty name names the system's default CD drive.
     static std::unique_ptr<DiscDrive> open(const std::string& name);
 
     // What the user would recognise: the node, image or directory.

@@ -22,14 +22,26 @@ namespace {
 constexpr std::uint32_t kSectorsPerRead = 27;
 constexpr std::size_t kMaxKeptMessages = 8;
 constexpr unsigned kMaxTrackNumber = 99;
+// A real sheet holds a few kilobytes; this leaves room for long titles and
+// comments while keeping a stray huge file from being read whole.
+constexpr std::uintmax_t kMaxSheetBytes = 1024 * 1024;
+// libcdio reads a sheet's lines through a buffer of 4096 bytes and takes the
+// rest of a longer line for a line of its own. Lines are kept shorter than
+// that, so that the check below sees the same lines as libcdio.
+constexpr std::size_t kMaxLineBytes = 4000;
 
 // libcdio reports through one handler for the whole process, which by default
-// prints to stderr. Ours prints nothing and keeps the warnings and errors of
-// the calling thread, so that a failing step can put them in its exception text.
+// prints to stderr and aborts on a failed assertion. Ours prints nothing and
+// keeps the warnings and errors of the calling thread, so that a failing step
+// can put them in its exception text, and notes failed assertions, so that the
+// step that ran into one is refused.
 thread_local std::vector<std::string> recentMessages;
+thread_local bool assertionFailed = false;
 
 void keepMessage(cdio_log_level_t level, const char message[])
 {
+    if (level == CDIO_LOG_ASSERT)
+        assertionFailed = true;
     if (level < CDIO_LOG_WARN || message == nullptr || recentMessages.size() >= kMaxKeptMessages)
         return;
     std::string text(message);
@@ -47,8 +59,13 @@ public:
         static std::once_flag installed;
         std::call_once(installed, [] { cdio_log_set_handler(keepMessage); });
         recentMessages.clear();
+        assertionFailed = false;
     }
-    ~MessageCapture() { recentMessages.clear(); }
+    ~MessageCapture()
+    {
+        recentMessages.clear();
+        assertionFailed = false;
+    }
     MessageCapture(const MessageCapture&) = delete;
     MessageCapture& operator=(const MessageCapture&) = delete;
 
@@ -62,6 +79,9 @@ public:
             text += (i ? "; " : "") + recentMessages[i];
         return text + ")";
     }
+
+    // Whether libcdio found one of its own checks failing since the capture began.
+    bool sawFailedAssertion() const { return assertionFailed; }
 };
 
 struct CdioCloser {
@@ -75,21 +95,25 @@ std::string lowerCase(std::string text)
     return text;
 }
 
+// What separates the words of a CUE sheet's line, for libcdio.
+constexpr const char* kBlanks = " \t\r";
+
 // The word a line of a CUE sheet starts with, in capitals, and the rest of the line.
-std::pair<std::string, std::string> commandOf(std::string line)
+std::pair<std::string, std::string> commandOf(const std::string& line)
 {
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
-        line.pop_back();
-    const std::size_t start = line.find_first_not_of(" \t");
+    const std::size_t start = line.find_first_not_of(kBlanks);
     if (start == std::string::npos)
         return {};
-    const std::size_t end = line.find_first_of(" \t", start);
+    const std::size_t end = line.find_first_of(kBlanks, start);
     std::string command = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
     std::transform(command.begin(), command.end(), command.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const std::size_t rest =
-        end == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", end);
-    return {command, rest == std::string::npos ? std::string{} : line.substr(rest)};
+        end == std::string::npos ? std::string::npos : line.find_first_not_of(kBlanks, end);
+    if (rest == std::string::npos)
+        return {command, {}};
+    const std::size_t last = line.find_last_not_of(kBlanks);
+    return {command, line.substr(rest, last + 1 - rest)};
 }
 
 // The file name at the start of a FILE line's arguments, quoted or not.
@@ -99,29 +123,72 @@ std::string fileNameOf(const std::string& arguments)
         const std::size_t close = arguments.find('"', 1);
         return close == std::string::npos ? std::string{} : arguments.substr(1, close - 1);
     }
-    return arguments.substr(0, arguments.find_first_of(" \t"));
+    return arguments.substr(0, arguments.find_first_of(kBlanks));
+}
+
+// The number of a TRACK line ("01 AUDIO"), or 0 when it is not a number from 1 to 99.
+unsigned trackNumberOf(const std::string& arguments)
+{
+    const std::string number = arguments.substr(0, arguments.find_first_of(kBlanks));
+    if (number.empty() || number.size() > 3 ||
+        !std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return 0;
+    const unsigned value = static_cast<unsigned>(std::stoul(number));
+    return value <= kMaxTrackNumber ? value : 0;
 }
 
 // libcdio 2.1 reads the data file named like the sheet, whatever its FILE
-// line says (libcdio issue #30), and a sheet with a FILE line but no track can
-// crash it (libcdio pull request #98). The sheet is checked for both first, so
-// that such an image gets a clear error instead of the wrong audio or a crash.
+// line says (libcdio issue #30), a sheet with a FILE line but no track can
+// crash it (libcdio pull request #98), and it writes past its table of tracks
+// when their numbers do not run from 1 up or there are more than 99. The
+// sheet is checked for all of these first, reading its lines and words as
+// libcdio does, so that such an image gets a clear error instead of the wrong
+// audio, a crash or a corrupted heap.
 void checkCueSheet(const std::string& cuePath)
 {
-    std::ifstream sheet(cuePath);
+    const std::string image = "The disc image " + cuePath;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(cuePath, error);
+    if (!error && size > kMaxSheetBytes)
+        throw IDeviceError(image + " is too large to be a CUE sheet: it holds " + std::to_string(size) +
+                           " bytes, and a sheet may hold at most " + std::to_string(kMaxSheetBytes));
+    std::ifstream sheet(cuePath, std::ios::binary);
     if (!sheet)
         return; // libcdio reports an unreadable sheet itself
+    // One byte more than was measured, to notice a file that grew since.
+    std::string text(static_cast<std::size_t>(error ? kMaxSheetBytes : size) + 1, '\0');
+    sheet.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(sheet.gcount()));
+    if (text.size() > kMaxSheetBytes)
+        throw IDeviceError(image + " is too large to be a CUE sheet: a sheet may hold at most " +
+                           std::to_string(kMaxSheetBytes) + " bytes");
+    if (text.size() > size)
+        throw IDeviceError(image + " changed while it was read");
+
     std::vector<std::string> files;
     unsigned tracks = 0;
-    std::string line;
-    while (std::getline(sheet, line)) {
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end - start > kMaxLineBytes)
+            throw IDeviceError(image + " has a line longer than " + std::to_string(kMaxLineBytes) +
+                               " characters");
+        std::string line = text.substr(start, end - start);
+        line.resize(std::min(line.size(), line.find('\0'))); // libcdio reads no further
         const auto [command, arguments] = commandOf(line);
-        if (command == "FILE")
+        start = end + 1;
+        if (command == "FILE") {
             files.push_back(fileNameOf(arguments));
-        else if (command == "TRACK")
+        } else if (command == "TRACK") {
+            if (tracks == kMaxTrackNumber)
+                throw IDeviceError(image + " has more than " + std::to_string(kMaxTrackNumber) + " tracks");
             ++tracks;
+            if (trackNumberOf(arguments) != tracks)
+                throw IDeviceError(image + " has the track " +
+                                   arguments.substr(0, arguments.find_first_of(kBlanks)) + " where track " +
+                                   std::to_string(tracks) +
+                                   " belongs; its tracks must be numbered from 1 up, in order");
+        }
     }
-    const std::string image = "The disc image " + cuePath;
     if (files.empty())
         throw IDeviceError(image + " names no data file");
     if (files.size() > 1)
@@ -130,7 +197,6 @@ void checkCueSheet(const std::string& cuePath)
     const std::filesystem::path sheetPath(cuePath);
     const std::filesystem::path folder = sheetPath.has_parent_path() ? sheetPath.parent_path() : ".";
     const std::filesystem::path data = folder / files.front(); // an absolute name replaces the folder
-    std::error_code error;
     if (files.front().empty() || !std::filesystem::is_regular_file(data, error))
         throw IDeviceError(image + " names the file " + files.front() + ", which cannot be found");
     // libcdio takes "x.BIN" for "x.CUE" and "x.bin" for "x.cue".
@@ -145,11 +211,6 @@ void checkCueSheet(const std::string& cuePath)
         throw IDeviceError(image + " names no tracks");
 }
 
-bool isImageDriver(driver_id_t driver)
-{
-    return driver == DRIVER_BINCUE || driver == DRIVER_CDRDAO || driver == DRIVER_NRG;
-}
-
 } // namespace
 
 struct CdioDisc::Handle {
@@ -159,28 +220,24 @@ struct CdioDisc::Handle {
 CdioDisc::CdioDisc(const std::string& path, Source source)
 {
     const std::string what = source == Source::deviceNode ? "the disc in " + path : "the disc image " + path;
+    // libcdio trusts the sizes and lengths inside other kinds of image and
+    // crashes on damaged ones; only CUE sheets are checked well enough first.
+    if (source == Source::otherImage)
+        throw IDeviceError("Cannot open " + what + ": only CUE sheets (.cue) can be played");
     if (source == Source::cueSheet)
         checkCueSheet(path);
 
     MessageCapture messages;
-    CdIo_t* opened = nullptr;
-    switch (source) {
-    case Source::deviceNode:
-        opened = cdio_open(path.c_str(), DRIVER_DEVICE);
-        break;
-    case Source::cueSheet:
-        opened = cdio_open_cue(path.c_str());
-        break;
-    case Source::otherImage:
-        opened = cdio_open(path.c_str(), DRIVER_UNKNOWN);
-        break;
-    }
+    CdIo_t* opened =
+        source == Source::deviceNode ? cdio_open(path.c_str(), DRIVER_DEVICE) : cdio_open_cue(path.c_str());
+    if (opened != nullptr)
+        handle = std::make_unique<Handle>(Handle{std::unique_ptr<CdIo_t, CdioCloser>(opened)});
+    const std::string inconsistent = "Cannot open " + what + ": libcdio found it inconsistent";
+    if (messages.sawFailedAssertion())
+        throw IDeviceError(messages.explain(inconsistent));
     if (opened == nullptr)
         throw IDeviceError(messages.explain("Cannot open " + what));
-    handle = std::make_unique<Handle>(Handle{std::unique_ptr<CdIo_t, CdioCloser>(opened)});
     CdIo_t* cdio = handle->cdio.get();
-    if (source == Source::otherImage && !isImageDriver(cdio_get_driver_id(cdio)))
-        throw IDeviceError("Cannot open " + what + ": it is not a disc image");
 
     // The table of contents, checked before anything relies on it.
     const std::string damaged = "The table of contents of " + what + " is damaged: ";
@@ -221,6 +278,8 @@ CdioDisc::CdioDisc(const std::string& path, Source source)
         throw IDeviceError(damaged + "the disc ends before track " +
                            std::to_string(discToc.tracks[i].number) + " starts");
     }
+    if (messages.sawFailedAssertion())
+        throw IDeviceError(messages.explain(inconsistent));
     discToc.leadOutLba = static_cast<std::uint32_t>(leadOut - CDIO_PREGAP_SECTORS);
     for (std::size_t i = 0; i < discToc.tracks.size(); ++i)
         discToc.tracks[i].endLba =

@@ -16,13 +16,13 @@ public:
     enum class Source { deviceNode, cueSheet, otherImage };
 
     // IDeviceError naming `path` and what failed, with libcdio's own words
-    // where it gave any.
+    // where it gave any. Images other than CUE sheets are refused unread.
     CdioDisc(const std::string& path, Source source);
     ~CdioDisc();
     CdioDisc(const CdioDisc&) = delete;
     CdioDisc& operator=(const CdioDisc&) = delete;
 
-    // A .cue file is opened as a CUE sheet, anything else as whatever image libcdio recognises.
+    // A .cue file is a CUE sheet; anything else is an image of another kind.
     static Source sourceOfImage(const std::string& path);
     // The system's default CD drive, or an empty text when there is none.
     static std::string defaultDevicePath();

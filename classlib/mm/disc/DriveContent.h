@@ -16,9 +16,10 @@ struct DriveContent {
 DriveContent imageFileContent(const std::string& path);
 
 // A directory that acts as a tray: the disc is the first *.cue file in byte
-// order of the names, else the first *.toc or *.nrg file (images libcdio reads
-// by themselves; a .bin is reached through its sheet). The disc key follows
-// the image and the files named like it with another extension (its data),
-// the content key the names, sizes and modification times of everything in
-// the directory. IDeviceError when the directory cannot be read.
+// order of the names, else the first *.toc or *.nrg file (images of other
+// kinds, which are refused with an error that says so; a .bin is reached
+// through its sheet). The disc key follows the image and the files named like
+// it with another extension (its data), the content key the names, sizes and
+// modification times of everything in the directory. IDeviceError when the
+// directory cannot be read.
 DriveContent trayDirectoryContent(const std::string& path);

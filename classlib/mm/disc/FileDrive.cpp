@@ -9,7 +9,8 @@
 //   passes through "empty" when discs are swapped, so that a caller polling
 //   presence sees both events;
 // - the image is opened through libcdio when first needed, and again for each
-//   new disc.
+//   new disc; an image that cannot be opened keeps its error until its disc
+//   key changes, so that asking every second reads nothing again.
 // Threads: every public operation takes `mutex` for its whole run, so the
 // audio engine's reads and the presence poll never overlap.
 #include "FileDrive.h"
@@ -84,7 +85,8 @@ public:
 private:
     struct Loaded {
         DriveContent content;
-        std::unique_ptr<CdioDisc> disc; // opened when first needed
+        std::unique_ptr<CdioDisc> disc;     // opened when first needed
+        std::optional<std::string> failure; // why it could not be opened
     };
 
     // Whether a disc is in the drive after a look that found `now`.
@@ -105,7 +107,7 @@ private:
             return false;
         }
         if (!loaded)
-            loaded = Loaded{now, nullptr};
+            loaded = Loaded{now, nullptr, std::nullopt};
         return true;
     }
 
@@ -113,9 +115,16 @@ private:
     {
         if (!loaded)
             throw IDeviceError("There is no disc in " + path);
+        if (loaded->failure)
+            throw IDeviceError(*loaded->failure);
         if (!loaded->disc) {
             const std::string& image = loaded->content.imagePath;
-            loaded->disc = std::make_unique<CdioDisc>(image, CdioDisc::sourceOfImage(image));
+            try {
+                loaded->disc = std::make_unique<CdioDisc>(image, CdioDisc::sourceOfImage(image));
+            } catch (const IDeviceError& e) {
+                loaded->failure = e.text();
+                throw;
+            }
         }
         return *loaded->disc;
     }

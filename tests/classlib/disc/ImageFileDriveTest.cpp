@@ -167,7 +167,7 @@ TEST_F(ImageFileDriveTest, DamagedImagesGiveErrorsThatNameThem)
          "FILE \"other.bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n",
          false, "2 data files"},
         {"unreadable track line", "FILE \"disc.bin\" BINARY\n  TRACK xx AUDIO\n    INDEX 01 00:00:00\n",
-         false, "Cannot open the disc image"},
+         false, "has the track xx where track 1 belongs"},
         {"tracks out of order",
          "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:10:00\n  TRACK 02 AUDIO\n    INDEX 01 "
          "00:05:00\n",

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <fstream>
 #include <map>
 
@@ -17,6 +20,42 @@ void writeText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
+
+// A sheet of `tracks` one-second tracks numbered as given, for disc.bin.
+std::string sheetNumbering(const std::vector<unsigned>& numbers)
+{
+    std::string sheet = "FILE \"disc.bin\" BINARY\n";
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const unsigned seconds = static_cast<unsigned>(i);
+        sheet +=
+            "  TRACK " + std::string(numbers[i] < 10 ? "0" : "") + std::to_string(numbers[i]) + " AUDIO\n";
+        sheet += "    INDEX 01 " + std::string(seconds / 60 < 10 ? "0" : "") + std::to_string(seconds / 60) +
+                 ":" + (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60) + ":00\n";
+    }
+    return sheet;
+}
+
+std::vector<unsigned> oneUpTo(unsigned last)
+{
+    std::vector<unsigned> numbers;
+    for (unsigned n = 1; n <= last; ++n)
+        numbers.push_back(n);
+    return numbers;
+}
+
+// The generated three-track sheet, grown with comments to `size` bytes.
+std::string paddedSheet(std::size_t size)
+{
+    std::string sheet = sheetNumbering({1, 2, 3});
+    const std::string comment = "REM " + std::string(75, 'x') + "\n";
+    while (sheet.size() + comment.size() + comment.size() <= size)
+        sheet += comment;
+    if (sheet.size() < size)
+        sheet += "REM " + std::string(size - sheet.size() - 5, 'y') + "\n";
+    return sheet;
+}
+
+constexpr std::size_t kSheetLimit = 1024 * 1024;
 
 class TrayDirectoryDriveTest : public testing::Test {
 protected:
@@ -151,4 +190,110 @@ TEST_F(TrayDirectoryDriveTest, AVanishedTrayIsAnError)
     std::filesystem::remove(tray.path());
     const std::string error = deviceErrorOf([&] { drive->isDiscPresent(); });
     EXPECT_TRUE(contains(error, tray.path().string())) << error;
+}
+
+TEST_F(TrayDirectoryDriveTest, RefusedImagesGiveErrorsThatNameThem)
+{
+    // A damaged NRG image: a footer that points far past the end of the file.
+    std::string nrg(200, '\0');
+    nrg += "NER5";
+    nrg += std::string("\x7f\xff\xff\xff\xff\xff\xff\x00", 8);
+    std::vector<unsigned> manyTracks = oneUpTo(99);
+    manyTracks.push_back(100);
+    struct Row {
+        const char* name;
+        const char* file; // written into the tray with disc.bin of 99 one-second tracks
+        std::string bytes;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"a TOC file", "disc.toc",
+         "CD_ROM\nTRACK MODE2\nDATAFILE \"disc.bin\"\nTRACK AUDIO\nDATAFILE \"disc.bin\"\n",
+         "only CUE sheets (.cue) can be played"},
+        {"a damaged NRG image", "disc.nrg", nrg, "only CUE sheets (.cue) can be played"},
+        {"first track numbered past the track count", "disc.cue", sheetNumbering({81, 2, 3}),
+         "has the track 81 where track 1 belongs"},
+        {"tracks counted from 2", "disc.cue", sheetNumbering({2, 3, 4}),
+         "has the track 02 where track 1 belongs"},
+        {"a track number skipped", "disc.cue", sheetNumbering({1, 3}),
+         "has the track 03 where track 2 belongs"},
+        {"a track numbered 0", "disc.cue", sheetNumbering({0}), "has the track 00 where track 1 belongs"},
+        {"100 tracks", "disc.cue", sheetNumbering(manyTracks), "has more than 99 tracks"},
+        {"300 tracks", "disc.cue", sheetNumbering(std::vector<unsigned>(300, 1)),
+         "has the track 01 where track 2 belongs"},
+        // libcdio takes a carriage return for a blank, and the end of a line
+        // longer than its buffer for a line of its own.
+        {"a track line behind carriage returns", "disc.cue",
+         "FILE \"disc.bin\" BINARY\n\rTRACK\r81\rAUDIO\n    INDEX 01 00:00:00\n" +
+             sheetNumbering({1, 2}).substr(sizeof "FILE \"disc.bin\" BINARY\n" - 1),
+         "has the track 81 where track 1 belongs"},
+        {"a track line at the end of a long comment", "disc.cue",
+         "FILE \"disc.bin\" BINARY\nREM " + std::string(4091, 'a') + "TRACK 81 AUDIO\n" +
+             sheetNumbering({1, 2}).substr(sizeof "FILE \"disc.bin\" BINARY\n" - 1),
+         "has a line longer than 4000 characters"},
+        {"a sheet just over the limit", "disc.cue", paddedSheet(kSheetLimit + 1),
+         "is too large to be a CUE sheet"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        writeCueBin(TestDisc(std::vector<std::uint32_t>(99, 75)), dir.file("disc.cue"));
+        std::filesystem::remove(dir.file("disc.cue"));
+        writeText(dir.file(row.file), row.bytes);
+        const auto drive = DiscDrive::open(dir.path().string());
+        EXPECT_TRUE(drive->isDiscPresent());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::string error = deviceErrorOf([&] { drive->readToc(); });
+            EXPECT_TRUE(contains(error, dir.file(row.file)) && contains(error, row.expected)) << error;
+        }
+        // As the drive itself, too.
+        const std::string error = deviceErrorOf([&] { DiscDrive::open(dir.file(row.file)); });
+        EXPECT_TRUE(contains(error, dir.file(row.file)) && contains(error, row.expected)) << error;
+    }
+}
+
+TEST_F(TrayDirectoryDriveTest, ASheetUpToTheLimitIsRead)
+{
+    writeCueBin(discOfTracks(3), tray.file("disc.cue"));
+    writeText(tray.file("disc.cue"), paddedSheet(kSheetLimit));
+    ASSERT_EQ(std::filesystem::file_size(tray.file("disc.cue")), kSheetLimit);
+    const auto drive = openTray();
+    EXPECT_TRUE(drive->isDiscPresent());
+    EXPECT_EQ(drive->readToc().numberOfTracks(), 3u);
+}
+
+TEST_F(TrayDirectoryDriveTest, ARefusedImageIsReadAgainOnlyOnceItChanges)
+{
+    writeCueBin(discOfTracks(3), tray.file("disc.cue"));
+    const std::string good = sheetNumbering({1, 2, 3});
+    const std::string bad = sheetNumbering({1, 2, 4});
+    ASSERT_EQ(good.size(), bad.size());
+    writeText(tray.file("disc.cue"), bad);
+    const auto drive = openTray();
+    ASSERT_TRUE(drive->isDiscPresent());
+    EXPECT_TRUE(contains(deviceErrorOf([&] { drive->readToc(); }), "where track 3 belongs"));
+
+    // Mended in place with its size, inode and times as they were: to the
+    // drive it is the same file, so it is not read again.
+    struct stat before {};
+    ASSERT_EQ(::stat(tray.file("disc.cue").c_str(), &before), 0);
+    {
+        std::fstream sheet(tray.file("disc.cue"), std::ios::in | std::ios::out | std::ios::binary);
+        sheet.write(good.data(), static_cast<std::streamsize>(good.size()));
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, tray.file("disc.cue").c_str(), times, 0), 0);
+    EXPECT_TRUE(drive->isDiscPresent());
+    EXPECT_TRUE(contains(deviceErrorOf([&] { drive->readToc(); }), "where track 3 belongs"));
+
+    // Written again a nanosecond later, it is a new disc.
+    struct timespec later[2] = {before.st_atim, before.st_mtim};
+    if (++later[1].tv_nsec == 1000000000) {
+        later[1].tv_nsec = 0;
+        ++later[1].tv_sec;
+    }
+    ASSERT_EQ(::utimensat(AT_FDCWD, tray.file("disc.cue").c_str(), later, 0), 0);
+    EXPECT_FALSE(drive->isDiscPresent());
+    EXPECT_TRUE(drive->isDiscPresent());
+    EXPECT_EQ(drive->readToc().numberOfTracks(), 3u);
 }

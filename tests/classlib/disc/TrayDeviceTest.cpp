@@ -1,0 +1,90 @@
+#include "DeviceTestEnvironment.h"
+#include "DiscTestFiles.h"
+#include "IMMAudioCD.h"
+#include "IMMDeviceEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+} // namespace
+
+// The CD-audio device on a tray directory whose disc is swapped, while it
+// plays, for a file that the drive refuses: the device sees no disc, and takes
+// up the good disc again once it is back.
+TEST(TrayDeviceTest, ARefusedImageInTheTrayIsNoDisc)
+{
+    DeviceTestEnvironment env;
+    TempDir tray;
+    const std::string cue = tray.file("disc.cue");
+    writeCueBin(env.disc(), cue);
+    const std::string trayPath = tray.path().string();
+    IMMDeviceEnvironment::setDriveFactory(
+        [trayPath] { return std::shared_ptr<DiscDrive>(DiscDrive::open(trayPath)); });
+
+    struct Row {
+        const char* name;
+        const char* file; // takes the place of disc.cue
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"a TOC file", "disc.toc",
+         "CD_ROM\nTRACK MODE2\nDATAFILE \"disc.bin\"\nTRACK AUDIO\nDATAFILE \"disc.bin\"\n"},
+        {"a damaged NRG image", "disc.nrg", std::string(64, '\0') + "NER5" + std::string(8, '\x7f')},
+        {"a sheet numbering its first track 81", "disc.cue",
+         "FILE \"disc.bin\" BINARY\n  TRACK 81 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
+         "00:02:00\n  TRACK 03 AUDIO\n    INDEX 01 00:04:00\n"},
+        {"a huge sheet", "disc.cue", std::string(2 * 1024 * 1024, 'x')},
+    };
+    IMMAudioCD cd(env.titlesProfile());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(cd.isMediaPresent());
+        cd.play();
+        env.advance(1500);
+        EXPECT_EQ(env.trackHeardAt(env.nowMs() - 1), 1u);
+
+        std::filesystem::remove(cue);
+        writeText(tray.file(row.file), row.bytes);
+        env.advance(5000);
+        EXPECT_FALSE(cd.isMediaPresent());
+        EXPECT_EQ(cd.mode(), IMMDevice::notReady);
+        EXPECT_FALSE(env.heardAt(env.nowMs() - 1));
+
+        std::filesystem::remove(tray.file(row.file));
+        writeCueBin(env.disc(), cue);
+        env.advance(2000);
+        EXPECT_TRUE(cd.isMediaPresent());
+        EXPECT_EQ(cd.mode(), IMMDevice::stopped);
+    }
+}
+
+TEST(TrayDeviceTest, ARefusedImageAtStartIsNoDiscUntilAGoodOneComes)
+{
+    DeviceTestEnvironment env;
+    TempDir tray;
+    writeCueBin(env.disc(), tray.file("disc.cue"));
+    writeText(tray.file("disc.cue"), "FILE \"disc.bin\" BINARY\n  TRACK 81 AUDIO\n    INDEX 01 00:00:00\n");
+    const std::string trayPath = tray.path().string();
+    IMMDeviceEnvironment::setDriveFactory(
+        [trayPath] { return std::shared_ptr<DiscDrive>(DiscDrive::open(trayPath)); });
+
+    IMMAudioCD cd(env.titlesProfile());
+    EXPECT_FALSE(cd.isMediaPresent());
+    EXPECT_EQ(cd.mode(), IMMDevice::notReady);
+    env.advance(3000);
+    EXPECT_FALSE(cd.isMediaPresent());
+
+    writeCueBin(env.disc(), tray.file("disc.cue"));
+    touchLater(tray.file("disc.cue"));
+    env.advance(2000);
+    EXPECT_TRUE(cd.isMediaPresent());
+    EXPECT_EQ(cd.mode(), IMMDevice::stopped);
+}
