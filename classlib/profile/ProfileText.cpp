@@ -2,7 +2,8 @@
 
 #include "IException.h"
 
-#include <algorithm>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -19,21 +20,25 @@ bool isWrittenAsIs(unsigned char byte, std::size_t index, std::size_t size, Fiel
     return true;
 }
 
-std::string escaped(std::string_view bytes, Field field)
+void appendEscaped(std::string& out, std::string_view bytes, Field field)
 {
     static constexpr char kHexDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (isWrittenAsIs(byte, i, bytes.size(), field)) {
             out += static_cast<char>(byte);
         } else {
-            out += "\\x";
-            out += kHexDigits[byte >> 4];
-            out += kHexDigits[byte & 0x0f];
+            const char escape[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0x0f]};
+            out.append(escape, sizeof escape);
         }
     }
+}
+
+std::string escaped(std::string_view bytes, Field field)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    appendEscaped(out, bytes, field);
     return out;
 }
 
@@ -97,18 +102,22 @@ private:
     {
         std::string out;
         out.reserve(field.size());
-        for (std::size_t i = 0; i < field.size(); ++i) {
-            if (field[i] != '\\') {
-                out += field[i];
-                continue;
+        std::size_t i = 0;
+        while (i < field.size()) {
+            const std::size_t backslash = field.find('\\', i);
+            if (backslash == std::string_view::npos) {
+                out.append(field.substr(i));
+                break;
             }
+            out.append(field.substr(i, backslash - i));
+            i = backslash;
             const bool complete = i + 3 < field.size();
             const int high = complete ? hexValue(field[i + 2]) : -1;
             const int low = complete ? hexValue(field[i + 3]) : -1;
             if (!complete || field[i + 1] != 'x' || high < 0 || low < 0)
                 damaged("a backslash must start an escape \\xHH of two hexadecimal digits");
             out += static_cast<char>(high << 4 | low);
-            i += 3;
+            i += 4;
         }
         return out;
     }
@@ -120,11 +129,10 @@ private:
         std::string name = unescaped(trimmed(line.substr(1, line.size() - 2)));
         if (name.empty())
             damaged("the application has no name");
-        const bool seen = std::any_of(contents.begin(), contents.end(),
-                                      [&](const ProfileApplication& a) { return a.name == name; });
-        if (seen)
+        if (!applicationsSeen.insert(name).second)
             damaged("the application \"" + escapedProfileName(name) + "\" appears a second time");
         contents.push_back({std::move(name), {}});
+        keysSeen = {};
     }
 
     void keyLine(std::string_view line)
@@ -137,16 +145,16 @@ private:
         std::string key = unescaped(trimmed(line.substr(0, equals)));
         if (key.empty())
             damaged("the key has no name");
-        auto& entries = contents.back().entries;
-        const bool seen = std::any_of(entries.begin(), entries.end(),
-                                      [&](const auto& entry) { return entry.first == key; });
-        if (seen)
+        if (!keysSeen.insert(key).second)
             damaged("the key \"" + escapedProfileName(key) + "\" appears a second time in its application");
-        entries.emplace_back(std::move(key), unescaped(trimmed(line.substr(equals + 1))));
+        contents.back().entries.emplace_back(std::move(key), unescaped(trimmed(line.substr(equals + 1))));
     }
 
     const std::string& fileName;
     ProfileContents contents;
+    // The names seen so far, so a name that comes twice is found without a search.
+    std::unordered_set<std::string> applicationsSeen;
+    std::unordered_set<std::string> keysSeen; // of the current application
     unsigned long lineNumber = 0;
 };
 
@@ -154,13 +162,26 @@ private:
 
 std::string profileText(const ProfileContents& contents)
 {
+    std::size_t size = 0;
+    for (const auto& application : contents) {
+        size += application.name.size() + 4;
+        for (const auto& [key, value] : application.entries)
+            size += key.size() + value.size() + 2;
+    }
     std::string text;
+    text.reserve(size + size / 8);
     for (const auto& application : contents) {
         if (!text.empty())
             text += '\n';
-        text += '[' + escaped(application.name, Field::name) + "]\n";
-        for (const auto& [key, value] : application.entries)
-            text += escaped(key, Field::name) + '=' + escaped(value, Field::value) + '\n';
+        text += '[';
+        appendEscaped(text, application.name, Field::name);
+        text += "]\n";
+        for (const auto& [key, value] : application.entries) {
+            appendEscaped(text, key, Field::name);
+            text += '=';
+            appendEscaped(text, value, Field::value);
+            text += '\n';
+        }
     }
     return text;
 }
