@@ -1,8 +1,9 @@
 // Reads take no lock: a write replaces the whole file by a rename, so a reader
 // always sees either the old file or the new one. A profile object keeps the
-// file as it last read or wrote it, parsed, and reads it again only when its
-// device, inode, size or modification time (in nanoseconds) differ from then;
-// every write renames a new file into place, so each write gives a new inode.
+// file as it last read or wrote it, checked and indexed, and reads it again
+// only when its device, inode, size or modification time (in nanoseconds)
+// differ from then. Every write renames a new file into place, and the object
+// keeps the file it holds open, so its inode can't be taken by a later file.
 //
 // Writes from several profile objects (and processes) are serialized by an
 // exclusive flock on the profile file itself. The kernel drops such a lock with
@@ -10,9 +11,9 @@
 // point leaves nothing that keeps the next writer out. A writer that waited on
 // a file that was replaced meanwhile holds the lock of a file no longer in
 // place; it sees that the name now leads to another inode and locks that one.
-// Under the lock a write reads the file again (parsing it again only when its
-// bytes differ from those kept), changes its keys and renames a new file into
-// place, so no writer loses another's keys.
+// Under the lock a write reads the file again when it is not the one kept,
+// changes the keys of its one application (the rest of the text is copied as
+// it is) and renames a new file into place, so no writer loses another's keys.
 #include "IProfile.h"
 
 #include "IException.h"
@@ -32,8 +33,8 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -91,7 +92,15 @@ class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : fd(fd) {}
     Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    Descriptor& operator=(Descriptor&&) = delete;
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = std::exchange(other.fd, -1);
+        }
+        return *this;
+    }
     ~Descriptor()
     {
         if (fd >= 0)
@@ -124,12 +133,13 @@ struct IProfile::Impl {
         bool valid = false;
         bool exists = false;
         FileStamp stamp;
+        Descriptor file; // kept open, so no other file can come to have its inode
         std::string bytes;
-        ProfileContents contents;
-        std::unordered_map<std::string, std::size_t> applications; // name to index in contents
+        ProfileIndex index;
     };
     mutable std::mutex mutex; // guards the snapshot
     mutable Snapshot snapshot;
+    std::string nextText; // its memory is reused from write to write
 
     std::string application(const char* name) const
     {
@@ -154,102 +164,79 @@ struct IProfile::Impl {
                            "); it keeps what it held before");
     }
 
-    // All bytes of an open file, and its stamp.
-    std::string readAll(int fd, FileStamp& stamp) const
-    {
-        struct stat info {};
-        if (::fstat(fd, &info) != 0)
-            throw readError(errno);
-        stamp = stampOf(info);
-        std::string bytes;
-        bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
-        char buffer[65536];
-        for (;;) {
-            const ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                throw readError(errno);
-            if (count == 0)
-                return bytes;
-            bytes.append(buffer, static_cast<std::size_t>(count));
-        }
-    }
-
-    // Makes the snapshot hold `bytes`; on damage it holds nothing valid, so every
-    // later read and write raises again until the file is mended.
-    void take(std::string&& bytes, const FileStamp& stamp) const
+    void forget() const
     {
         snapshot.valid = false;
-        snapshot.contents = parseProfileText(bytes, displayName);
-        snapshot.applications.clear();
-        snapshot.applications.reserve(snapshot.contents.size());
-        for (std::size_t i = 0; i < snapshot.contents.size(); ++i)
-            snapshot.applications.emplace(snapshot.contents[i].name, i);
-        snapshot.bytes = std::move(bytes);
-        snapshot.stamp = stamp;
+        snapshot.exists = false;
+        snapshot.file = Descriptor();
+        snapshot.bytes.clear();
+        snapshot.index = ProfileIndex();
+    }
+
+    // Reads and indexes the open file `file` into the snapshot. On damage the
+    // snapshot holds nothing valid, so every later read and write raises
+    // again until the file is mended.
+    void load(Descriptor file) const
+    {
+        forget();
+        struct stat info {};
+        if (::fstat(file.get(), &info) != 0)
+            throw readError(errno);
+        std::string& bytes = snapshot.bytes;
+        bytes.resize(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1);
+        std::size_t size = 0;
+        for (;;) {
+            if (size == bytes.size())
+                bytes.resize(bytes.size() * 2);
+            const ssize_t count = ::pread(file.get(), bytes.data() + size, bytes.size() - size,
+                                          static_cast<off_t>(size));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0) {
+                bytes.clear();
+                throw readError(errno);
+            }
+            if (count == 0)
+                break;
+            size += static_cast<std::size_t>(count);
+        }
+        bytes.resize(size);
+        snapshot.index = indexProfileText(bytes, displayName);
+        snapshot.stamp = stampOf(info);
+        snapshot.file = std::move(file);
         snapshot.exists = true;
         snapshot.valid = true;
     }
 
-    // The file as it is now, read and parsed again only when it changed; an
-    // absent file holds nothing. Called with the mutex held.
+    // The file as it is now, read again only when it changed; an absent file
+    // holds nothing. Called with the mutex held.
     const Snapshot& current() const
     {
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) {
-            if (errno != ENOENT)
-                throw readError(errno);
-            snapshot = Snapshot{};
-            snapshot.valid = true;
+        if (::stat(path.c_str(), &info) == 0 && snapshot.valid && snapshot.exists &&
+            snapshot.stamp == stampOf(info))
             return snapshot;
-        }
-        if (snapshot.valid && snapshot.exists && snapshot.stamp == stampOf(info))
-            return snapshot;
-        snapshot.valid = false;
-        const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         if (file.get() < 0) {
             if (errno != ENOENT)
                 throw readError(errno);
-            snapshot = Snapshot{}; // removed since the stat
+            forget();
             snapshot.valid = true;
             return snapshot;
         }
-        FileStamp stamp;
-        std::string bytes = readAll(file.get(), stamp);
-        take(std::move(bytes), stamp);
+        load(std::move(file));
         return snapshot;
     }
 
-    static const ProfileApplication* find(const Snapshot& from, const std::string& application)
+    std::string_view body(const ProfileIndex::Application& application) const
     {
-        const auto it = from.applications.find(application);
-        return it == from.applications.end() ? nullptr : &from.contents[it->second];
+        return std::string_view(snapshot.bytes).substr(application.bodyBegin, application.end - application.bodyBegin);
     }
 
-    static const IString* findValue(const ProfileApplication& application, std::string_view key)
+    const ProfileIndex::Application* find(const std::string& application) const
     {
-        for (const auto& [entryKey, value] : application.entries) {
-            if (entryKey == key)
-                return &value;
-        }
-        return nullptr;
-    }
-
-    void setValues(const std::string& application, const std::vector<std::pair<std::string, IString>>& elements)
-    {
-        auto [it, added] = snapshot.applications.emplace(application, snapshot.contents.size());
-        if (added)
-            snapshot.contents.push_back(ProfileApplication{application, {}});
-        auto& entries = snapshot.contents[it->second].entries;
-        for (const auto& [key, value] : elements) {
-            const auto entry = std::find_if(entries.begin(), entries.end(),
-                                            [&](const auto& stored) { return stored.first == key; });
-            if (entry != entries.end())
-                entry->second = value;
-            else
-                entries.emplace_back(key, value);
-        }
+        const std::size_t position = current().index.find(application);
+        return position == ProfileIndex::npos ? nullptr : &snapshot.index.applications[position];
     }
 
     // An exclusive lock on the profile file, held until the descriptor closes.
@@ -290,8 +277,8 @@ struct IProfile::Impl {
 
     // Writes a temporary file beside the profile, with the profile's permissions,
     // and renames it over the profile, so the file is never seen half written
-    // and a failure leaves the old one. Returns the stamp of the new file.
-    FileStamp replace(const std::string& text, mode_t mode) const
+    // and a failure leaves the old one. Keeps the new file in the snapshot.
+    void replace(const std::string& text, mode_t mode)
     {
         std::string temporary = path + ".XXXXXX";
         Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -318,38 +305,91 @@ struct IProfile::Impl {
         struct stat info {};
         if (::fstat(file.get(), &info) != 0)
             throw fail(errno);
-        if (const int error = file.close())
-            throw fail(error);
         if (::rename(temporary.c_str(), path.c_str()) != 0)
             throw fail(errno);
-        return stampOf(info);
+        snapshot.stamp = stampOf(info);
+        snapshot.file = std::move(file);
     }
 
-    // Runs `change` on the file's current contents and writes the result, all
-    // under the lock. Nothing is written when reading or `change` fails.
-    template <typename Change> void update(Change&& change)
+    // Under the lock: the file as it is now, the keys of `application` changed
+    // in it, and the result renamed into place. Nothing is written when the
+    // file can't be read or is damaged, or when nothing changes.
+    void update(const std::string& application, const std::vector<std::pair<std::string, IString>>& elements)
     {
         const std::lock_guard guard(mutex);
         const Descriptor locked = lock();
-        FileStamp stamp;
-        std::string bytes = readAll(locked.get(), stamp);
-        if (!(snapshot.valid && snapshot.exists && snapshot.bytes == bytes))
-            take(std::move(bytes), stamp);
-        snapshot.stamp = stamp;
         struct stat info {};
         if (::fstat(locked.get(), &info) != 0)
             throw readError(errno);
-        try {
-            change();
-            std::string text = profileText(snapshot.contents);
-            if (text == snapshot.bytes)
+        if (!(snapshot.valid && snapshot.exists && snapshot.stamp == stampOf(info))) {
+            // Under the lock the name leads to the locked file: no writer can replace it.
+            Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            if (file.get() < 0)
+                throw readError(errno);
+            load(std::move(file));
+        }
+        if (elements.empty())
+            return;
+
+        // 1. The application's new text.
+        ProfileIndex& index = snapshot.index;
+        const std::string& bytes = snapshot.bytes;
+        const std::size_t position = index.find(application);
+        std::vector<std::pair<std::string, IString>> entries;
+        if (position != ProfileIndex::npos)
+            entries = profileEntries(body(index.applications[position]));
+        for (const auto& [key, value] : elements) {
+            const auto entry = std::find_if(entries.begin(), entries.end(),
+                                            [&](const auto& stored) { return stored.first == key; });
+            if (entry != entries.end())
+                entry->second = value;
+            else
+                entries.emplace_back(key, value);
+        }
+        std::string block = profileApplicationText(application, entries);
+        const std::size_t headerSize = block.find('\n') + 1;
+
+        // 2. The file's new text: the other applications as they are; a blank
+        //    line between two applications.
+        nextText.clear();
+        std::size_t begin = 0;
+        if (position != ProfileIndex::npos) {
+            const ProfileIndex::Application& old = index.applications[position];
+            begin = old.begin;
+            if (old.end < bytes.size())
+                block += '\n';
+            if (std::string_view(bytes).substr(old.begin, old.end - old.begin) == block)
                 return;
-            snapshot.stamp = replace(text, info.st_mode);
-            snapshot.bytes = std::move(text);
-        } catch (...) {
-            // The snapshot may hold the change that was not written.
-            snapshot.valid = false;
-            throw;
+            nextText.append(bytes, 0, old.begin);
+            nextText += block;
+            nextText.append(bytes, old.end);
+        } else {
+            nextText = bytes;
+            if (!nextText.empty() && nextText.back() != '\n')
+                nextText += '\n';
+            if (!index.applications.empty())
+                nextText += '\n';
+            begin = nextText.size();
+            nextText += block;
+        }
+
+        // 3.
+        replace(nextText, info.st_mode);
+        std::swap(snapshot.bytes, nextText);
+        if (position != ProfileIndex::npos) {
+            auto& applications = index.applications;
+            const std::size_t oldEnd = applications[position].end;
+            applications[position].bodyBegin = begin + headerSize;
+            applications[position].end = begin + block.size();
+            for (std::size_t later = position + 1; later < applications.size(); ++later) {
+                applications[later].begin = applications[later].begin - oldEnd + applications[position].end;
+                applications[later].bodyBegin = applications[later].bodyBegin - oldEnd + applications[position].end;
+                applications[later].end = applications[later].end - oldEnd + applications[position].end;
+            }
+        } else {
+            if (!index.applications.empty())
+                index.applications.back().end = begin;
+            index.add({application, begin, begin + headerSize, snapshot.bytes.size()});
         }
     }
 };
@@ -375,7 +415,7 @@ IProfile::IProfile(const char* fileName) : impl(std::make_unique<Impl>())
                           nativeName(info.absolutePath()) + "\" does not exist");
     // Locking creates the file; another program may have created it meanwhile,
     // and then what it wrote stays.
-    impl->update([] {});
+    impl->update(std::string(), {});
 }
 
 IProfile::~IProfile() = default;
@@ -404,7 +444,7 @@ IProfile& IProfile::addOrReplaceElementsWithKeys(const std::vector<std::pair<std
     for (const auto& element : elements)
         checkedKey(element.first.c_str());
     const std::string applicationName = impl->application(application);
-    impl->update([&] { impl->setValues(applicationName, elements); });
+    impl->update(applicationName, elements);
     return *this;
 }
 
@@ -413,16 +453,16 @@ IString IProfile::elementWithKey(const char* key, const char* application) const
     const std::string keyName = checkedKey(key);
     const std::string applicationName = impl->application(application);
     const std::lock_guard guard(impl->mutex);
-    const ProfileApplication* found = Impl::find(impl->current(), applicationName);
+    const ProfileIndex::Application* found = impl->find(applicationName);
     if (!found)
         throw accessError("The profile file \"" + impl->displayName + "\" has no application " +
                           shownName(applicationName) + ", so its key " + shownName(keyName) +
                           " can't be read");
-    const IString* value = Impl::findValue(*found, keyName);
+    std::optional<IString> value = profileValue(impl->body(*found), keyName);
     if (!value)
         throw accessError("The key " + shownName(keyName) + " is not in the application " +
                           shownName(applicationName) + " of the profile file \"" + impl->displayName + "\"");
-    return *value;
+    return std::move(*value);
 }
 
 bool IProfile::containsKeyName(const char* key, const char* application) const
@@ -430,22 +470,22 @@ bool IProfile::containsKeyName(const char* key, const char* application) const
     const std::string keyName = checkedKey(key);
     const std::string applicationName = impl->application(application);
     const std::lock_guard guard(impl->mutex);
-    const ProfileApplication* found = Impl::find(impl->current(), applicationName);
-    return found && Impl::findValue(*found, keyName);
+    const ProfileIndex::Application* found = impl->find(applicationName);
+    return found && profileValue(impl->body(*found), keyName);
 }
 
 bool IProfile::containsApplication(const char* application) const
 {
     const std::string applicationName = impl->application(application);
     const std::lock_guard guard(impl->mutex);
-    return Impl::find(impl->current(), applicationName) != nullptr;
+    return impl->find(applicationName) != nullptr;
 }
 
 std::vector<std::string> IProfile::applicationNames() const
 {
     const std::lock_guard guard(impl->mutex);
     std::vector<std::string> names;
-    for (const auto& application : impl->current().contents)
+    for (const auto& application : impl->current().index.applications)
         names.push_back(application.name);
     return names;
 }
@@ -454,12 +494,8 @@ std::vector<std::string> IProfile::keyNames(const char* application) const
 {
     const std::string applicationName = impl->application(application);
     const std::lock_guard guard(impl->mutex);
-    std::vector<std::string> names;
-    if (const ProfileApplication* found = Impl::find(impl->current(), applicationName)) {
-        for (const auto& entry : found->entries)
-            names.push_back(entry.first);
-    }
-    return names;
+    const ProfileIndex::Application* found = impl->find(applicationName);
+    return found ? profileKeyNames(impl->body(*found)) : std::vector<std::string>();
 }
 
 std::string IProfile::fileName() const

@@ -369,3 +369,55 @@ TEST_F(ProfileTest, AnotherProgramWritingAtTheSameTimeLosesNothing)
     }
     EXPECT_EQ(directoryEntries(), QStringList{"VORML.INI"});
 }
+
+// A write rewrites its own application and copies the rest of the file as it
+// is, hand edits included.
+TEST_F(ProfileTest, AWriteLeavesTheOtherApplicationsTextAsItIs)
+{
+    const std::string handEdited = "\r\n  [ First ]  \r\n\tkey = one\\x21 \r\n\n\n"
+                                   "[Second]\r\nkey=two\\x3d\r\n\n"
+                                   "[Third]\nlast=no newline";
+    writeFile(handEdited);
+    IProfile profile(path().c_str());
+
+    profile.addOrReplaceElementWithKey("added", "2", "Second");
+    EXPECT_EQ(fileBytes(), "\r\n  [ First ]  \r\n\tkey = one\\x21 \r\n\n\n"
+                           "[Second]\nkey=two=\nadded=2\n\n"
+                           "[Third]\nlast=no newline");
+    profile.addOrReplaceElementWithKey("key", "4", "Fourth");
+    EXPECT_EQ(fileBytes(), "\r\n  [ First ]  \r\n\tkey = one\\x21 \r\n\n\n"
+                           "[Second]\nkey=two=\nadded=2\n\n"
+                           "[Third]\nlast=no newline\n\n"
+                           "[Fourth]\nkey=4\n");
+}
+
+// A profile that wrote finds its keys without reading the file again; what it
+// finds must be what a fresh reading of the file finds.
+TEST_F(ProfileTest, WritesInTurnReadTheSameAsTheFileReadAfresh)
+{
+    struct Write {
+        const char* application;
+        const char* key;
+        std::string value;
+    };
+    const Write writes[] = {
+        {"A", "1", "first"},           {"B", "1", "b"},         {"C", "x", ""},
+        {"A", "2", std::string(300, 'a')}, {"B", "1", "bb\nline"}, {"A", "1", ""},
+        {"C", "y", "\0\0"s},           {"B", "[k]", "= v ="},  {"A", "1", "again"},
+    };
+    IProfile profile(path().c_str());
+    for (const Write& write : writes) {
+        SCOPED_TRACE(std::string(write.application) + "/" + write.key);
+        profile.addOrReplaceElementWithKey(write.key, write.value, write.application);
+        IProfile fresh(path().c_str());
+        ASSERT_EQ(profile.applicationNames(), fresh.applicationNames());
+        for (const std::string& application : fresh.applicationNames()) {
+            ASSERT_EQ(profile.keyNames(application.c_str()), fresh.keyNames(application.c_str()));
+            for (const std::string& key : fresh.keyNames(application.c_str()))
+                EXPECT_EQ(profile.elementWithKey(key.c_str(), application.c_str()),
+                          fresh.elementWithKey(key.c_str(), application.c_str()));
+        }
+    }
+    EXPECT_EQ(profile.elementWithKey("1", "A"), "again");
+    EXPECT_EQ(profile.elementWithKey("[k]", "B"), "= v =");
+}
