@@ -243,27 +243,22 @@ const char* verdict(bool met)
     return met ? "ok" : "MISSED";
 }
 
-// Median start-up and save of the player in copies of `seed`, a directory
+// The start-up and save of the player in a copy of `seed`, a directory
 // holding the profiles to start with.
-bool measureStartup(const char* label, const std::filesystem::path& seed, ChildFigures& result)
+bool startOnce(const std::filesystem::path& seed, std::vector<double>& startups, std::vector<double>& saves)
 {
-    std::vector<double> startups;
-    std::vector<double> saves;
-    for (int run = 0; run < kStartupRuns; ++run) {
-        QTemporaryDir work;
-        for (const auto& entry : std::filesystem::directory_iterator(seed))
-            std::filesystem::copy_file(entry.path(), std::filesystem::path(work.path().toStdString()) /
-                                                         entry.path().filename());
-        const ChildFigures figures = spawnChild(work.path().toStdString());
-        if (figures.startupMs < 0) {
-            std::fprintf(stderr, "kestrune-bench-profiles: the player did not come up (%s)\n", label);
-            return false;
-        }
-        startups.push_back(figures.startupMs);
-        saves.push_back(figures.saveMs);
+    QTemporaryDir work;
+    for (const auto& entry : std::filesystem::directory_iterator(seed))
+        std::filesystem::copy_file(entry.path(),
+                                   std::filesystem::path(work.path().toStdString()) / entry.path().filename());
+    const ChildFigures figures = spawnChild(work.path().toStdString());
+    if (figures.startupMs < 0) {
+        std::fprintf(stderr, "kestrune-bench-profiles: the player did not come up in a copy of %s\n",
+                     seed.c_str());
+        return false;
     }
-    result = {median(startups), median(saves)};
-    std::printf("  %-34s start-up %7.1f ms, settings save %6.1f ms\n", label, result.startupMs, result.saveMs);
+    startups.push_back(figures.startupMs);
+    saves.push_back(figures.saveMs);
     return true;
 }
 
@@ -307,13 +302,25 @@ int runBenchmark()
 
         // 1.
         std::printf("1. the player's start-up and settings save, median of %d runs:\n", kStartupRuns);
-        ChildFigures empty;
-        ChildFigures titles;
-        ChildFigures settings;
-        if (!measureStartup("no profiles", root / "empty", empty) ||
-            !measureStartup("titles profile of 20,000 discs", root / "titles", titles) ||
-            !measureStartup("settings profile of 600 KB", root / "settings", settings))
-            return 1;
+        // In turn, so that a machine busy with something else weighs on each alike.
+        const char* labels[] = {"no profiles", "titles profile of 20,000 discs", "settings profile of 600 KB"};
+        const std::filesystem::path seeds[] = {root / "empty", root / "titles", root / "settings"};
+        std::vector<double> startups[3];
+        std::vector<double> saves[3];
+        for (int run = 0; run < kStartupRuns; ++run) {
+            for (int seed = 0; seed < 3; ++seed) {
+                if (!startOnce(seeds[seed], startups[seed], saves[seed]))
+                    return 1;
+            }
+        }
+        ChildFigures figures[3];
+        for (int seed = 0; seed < 3; ++seed) {
+            figures[seed] = {median(startups[seed]), median(saves[seed])};
+            std::printf("  %-34s start-up %7.1f ms, settings save %6.1f ms\n", labels[seed], figures[seed].startupMs,
+                        figures[seed].saveMs);
+        }
+        const ChildFigures& empty = figures[0];
+        const ChildFigures& titles = figures[1];
         const double extra = titles.startupMs - empty.startupMs;
         const bool startupMet = extra <= kStartupExtraTargetMs;
         std::printf("  the 20,000-disc titles profile adds %.1f ms to the start-up; target <= %.0f ms: %s\n\n",

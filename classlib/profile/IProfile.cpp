@@ -182,14 +182,13 @@ struct IProfile::Impl {
         struct stat info {};
         if (::fstat(file.get(), &info) != 0)
             throw readError(errno);
+        // Read through a small buffer rather than into a string sized first: that
+        // would fill the memory of a large file with zeros before the read fills it.
         std::string& bytes = snapshot.bytes;
-        bytes.resize(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1);
-        std::size_t size = 0;
+        bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
+        char buffer[65536];
         for (;;) {
-            if (size == bytes.size())
-                bytes.resize(bytes.size() * 2);
-            const ssize_t count = ::pread(file.get(), bytes.data() + size, bytes.size() - size,
-                                          static_cast<off_t>(size));
+            const ssize_t count = ::pread(file.get(), buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0) {
@@ -198,9 +197,8 @@ struct IProfile::Impl {
             }
             if (count == 0)
                 break;
-            size += static_cast<std::size_t>(count);
+            bytes.append(buffer, static_cast<std::size_t>(count));
         }
-        bytes.resize(size);
         snapshot.index = indexProfileText(bytes, displayName);
         snapshot.stamp = stampOf(info);
         snapshot.file = std::move(file);
