@@ -104,10 +104,11 @@ IRectangle readFrameRect(const IProfile& profile)
         return edge >= -kFarthestEdge && edge <= kFarthestEdge;
     });
     if (!inReach || rect.isEmpty())
-        throw IAccessError("The value of key \"" + std::string(kFrameRectKey) + "\" in " + kSettingsProfileName +
-                               " is no window rectangle (left " + std::to_string(edges[0]) + ", bottom " +
-                               std::to_string(edges[1]) + ", right " + std::to_string(edges[2]) + ", top " +
-                               std::to_string(edges[3]) + ")",
+        throw IAccessError("The value of key \"" + std::string(kFrameRectKey) + "\" in " +
+                               kSettingsProfileName + " is no window rectangle (left " +
+                               std::to_string(edges[0]) + ", bottom " + std::to_string(edges[1]) +
+                               ", right " + std::to_string(edges[2]) + ", top " + std::to_string(edges[3]) +
+                               ")",
                            IException::Severity::recoverable);
     return rect;
 }
@@ -156,7 +157,8 @@ void PlayerWindow::loadSettings()
 
         // The knob shows 0 to 100 and the device takes no more than 100: a value
         // outside would set the two apart.
-        const std::int32_t volume = std::clamp(asSigned(readInteger(profile, kVolumeKey)), kLeastVolume, kFullVolume);
+        const std::int32_t volume =
+            std::clamp(asSigned(readInteger(profile, kVolumeKey)), kLeastVolume, kFullVolume);
         if (cdDevice->isAcquired(IMMDevice::wait))
             volumeKnob->setVolume(volume);
 

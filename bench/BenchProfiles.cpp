@@ -121,8 +121,10 @@ void writeTitlesFile(const std::string& path, int discs)
         application.entries.emplace_back("IMMAudioCDDiscTitle", "The disc number " + std::to_string(disc));
         const std::vector<IString> titles = trackTitles(disc, 0);
         for (int track = 1; track <= kTracksPerDisc; ++track)
-            application.entries.emplace_back(std::to_string(track), titles[static_cast<std::size_t>(track - 1)]);
-        application.entries.emplace_back("IMMAudioCDDiscProgram", TitlesStore::encodeProgram(playOrder(disc)));
+            application.entries.emplace_back(std::to_string(track),
+                                             titles[static_cast<std::size_t>(track - 1)]);
+        application.entries.emplace_back("IMMAudioCDDiscProgram",
+                                         TitlesStore::encodeProgram(playOrder(disc)));
         contents.push_back(std::move(application));
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << profileText(contents);
@@ -148,7 +150,8 @@ void writeLargeSettingsFile(const std::string& path)
     elements.emplace_back("FrameRect", integer(120) + integer(90) + integer(820) + integer(550));
     std::size_t size = 0;
     for (int i = 0; size < kLargeSettingsBytes; ++i) {
-        elements.emplace_back("someOtherSetting" + std::to_string(i), "kept by another version, " + std::to_string(i));
+        elements.emplace_back("someOtherSetting" + std::to_string(i),
+                              "kept by another version, " + std::to_string(i));
         size += elements.back().first.size() + elements.back().second.size() + 2;
     }
     profile.addOrReplaceElementsWithKeys(elements, "Kestrune");
@@ -196,7 +199,8 @@ std::string valueAfter(const std::string& output, const std::string& key)
     if (at == std::string::npos)
         return {};
     const std::size_t end = output.find('\n', at);
-    return output.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
+    return output.substr(at + key.size() + 1,
+                         end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
 }
 
 ChildFigures spawnChild(const std::string& directory)
@@ -249,8 +253,8 @@ bool startOnce(const std::filesystem::path& seed, std::vector<double>& startups,
 {
     QTemporaryDir work;
     for (const auto& entry : std::filesystem::directory_iterator(seed))
-        std::filesystem::copy_file(entry.path(),
-                                   std::filesystem::path(work.path().toStdString()) / entry.path().filename());
+        std::filesystem::copy_file(entry.path(), std::filesystem::path(work.path().toStdString()) /
+                                                     entry.path().filename());
     const ChildFigures figures = spawnChild(work.path().toStdString());
     if (figures.startupMs < 0) {
         std::fprintf(stderr, "kestrune-bench-profiles: the player did not come up in a copy of %s\n",
@@ -303,7 +307,8 @@ int runBenchmark()
         // 1.
         std::printf("1. the player's start-up and settings save, median of %d runs:\n", kStartupRuns);
         // In turn, so that a machine busy with something else weighs on each alike.
-        const char* labels[] = {"no profiles", "titles profile of 20,000 discs", "settings profile of 600 KB"};
+        const char* labels[] = {"no profiles", "titles profile of 20,000 discs",
+                                "settings profile of 600 KB"};
         const std::filesystem::path seeds[] = {root / "empty", root / "titles", root / "settings"};
         std::vector<double> startups[3];
         std::vector<double> saves[3];
@@ -316,15 +321,16 @@ int runBenchmark()
         ChildFigures figures[3];
         for (int seed = 0; seed < 3; ++seed) {
             figures[seed] = {median(startups[seed]), median(saves[seed])};
-            std::printf("  %-34s start-up %7.1f ms, settings save %6.1f ms\n", labels[seed], figures[seed].startupMs,
-                        figures[seed].saveMs);
+            std::printf("  %-34s start-up %7.1f ms, settings save %6.1f ms\n", labels[seed],
+                        figures[seed].startupMs, figures[seed].saveMs);
         }
         const ChildFigures& empty = figures[0];
         const ChildFigures& titles = figures[1];
         const double extra = titles.startupMs - empty.startupMs;
         const bool startupMet = extra <= kStartupExtraTargetMs;
-        std::printf("  the 20,000-disc titles profile adds %.1f ms to the start-up; target <= %.0f ms: %s\n\n",
-                    extra, kStartupExtraTargetMs, verdict(startupMet));
+        std::printf(
+            "  the 20,000-disc titles profile adds %.1f ms to the start-up; target <= %.0f ms: %s\n\n", extra,
+            kStartupExtraTargetMs, verdict(startupMet));
 
         // 2. The profile object is the player's: open since the start.
         std::printf("2. writes on the titles profile of 20,000 discs, median of %d:\n", kWriteRuns);
@@ -336,8 +342,8 @@ int runBenchmark()
             store.setTitles(disc, "The disc, take " + std::to_string(run), trackTitles(kManyDiscs / 2, run));
         });
         const bool applyMet = applyMs <= kApplyTargetMs;
-        std::printf("  Apply of a 20-track disc's titles: %.1f ms; target <= %.0f ms: %s\n", applyMs, kApplyTargetMs,
-                    verdict(applyMet));
+        std::printf("  Apply of a 20-track disc's titles: %.1f ms; target <= %.0f ms: %s\n", applyMs,
+                    kApplyTargetMs, verdict(applyMet));
         IMMDiscToc toc;
         for (unsigned track = 1; track <= kTracksPerDisc; ++track)
             toc.tracks.push_back({track, (track - 1) * 4500, track * 4500, true});
@@ -363,8 +369,8 @@ int runBenchmark()
         for (int write = 0; write < kSingleWrites; ++write)
             someStore.setTrackTitle(discId(write * 7 % kSomeDiscs), 1 + write % kTracksPerDisc,
                                     trackTitle(write, 1, 1));
-        std::printf("3. %d single title writes on a titles profile of %d discs: %.0f ms\n", kSingleWrites, kSomeDiscs,
-                    msSince(start));
+        std::printf("3. %d single title writes on a titles profile of %d discs: %.0f ms\n", kSingleWrites,
+                    kSomeDiscs, msSince(start));
         return startupMet && applyMet ? 0 : 1;
     } catch (const IException& error) {
         std::fprintf(stderr, "kestrune-bench-profiles: %s\n", error.text());

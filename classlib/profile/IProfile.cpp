@@ -107,13 +107,6 @@ public:
             ::close(fd);
     }
     int get() const { return fd; }
-    // The error of the close, 0 when it went well.
-    int close()
-    {
-        const int result = ::close(fd);
-        fd = -1;
-        return result == 0 ? 0 : errno;
-    }
 
 private:
     int fd;
@@ -188,7 +181,8 @@ struct IProfile::Impl {
         bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
         char buffer[65536];
         for (;;) {
-            const ssize_t count = ::pread(file.get(), buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+            const ssize_t count =
+                ::pread(file.get(), buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0) {
@@ -228,7 +222,8 @@ struct IProfile::Impl {
 
     std::string_view body(const ProfileIndex::Application& application) const
     {
-        return std::string_view(snapshot.bytes).substr(application.bodyBegin, application.end - application.bodyBegin);
+        return std::string_view(snapshot.bytes)
+            .substr(application.bodyBegin, application.end - application.bodyBegin);
     }
 
     const ProfileIndex::Application* find(const std::string& application) const
@@ -381,7 +376,8 @@ struct IProfile::Impl {
             applications[position].end = begin + block.size();
             for (std::size_t later = position + 1; later < applications.size(); ++later) {
                 applications[later].begin = applications[later].begin - oldEnd + applications[position].end;
-                applications[later].bodyBegin = applications[later].bodyBegin - oldEnd + applications[position].end;
+                applications[later].bodyBegin =
+                    applications[later].bodyBegin - oldEnd + applications[position].end;
                 applications[later].end = applications[later].end - oldEnd + applications[position].end;
             }
         } else {

@@ -112,7 +112,8 @@ std::string_view trimmed(std::string_view text)
 
 // Calls `line(text, start)` for each line of `text` from `from` to `to`, its
 // line end and surrounding blanks taken off; stops when it returns false.
-template <typename Line> void forEachLine(std::string_view text, std::size_t from, std::size_t to, Line&& line)
+template <typename Line>
+void forEachLine(std::string_view text, std::size_t from, std::size_t to, Line&& line)
 {
     std::size_t pos = from;
     while (pos < to) {
@@ -174,8 +175,8 @@ public:
 private:
     [[noreturn]] void damaged(unsigned long line, const std::string& reason) const
     {
-        throw IAccessError("The profile file \"" + fileName + "\" is damaged at line " + std::to_string(line) +
-                               ": " + reason + ". It was left as it is.",
+        throw IAccessError("The profile file \"" + fileName + "\" is damaged at line " +
+                               std::to_string(line) + ": " + reason + ". It was left as it is.",
                            IException::Severity::recoverable);
     }
 
@@ -231,7 +232,8 @@ private:
         if (key.empty())
             return fail("the key has no name");
         if (isSeen(key))
-            return fail("the key \"" + escapedProfileName(key) + "\" appears a second time in its application");
+            return fail("the key \"" + escapedProfileName(key) +
+                        "\" appears a second time in its application");
     }
 
     // Whether the application has had this key already; a short list is
@@ -259,17 +261,19 @@ private:
         for (std::size_t i = 0; i < applications.size(); ++i)
             index.byName[i] = i;
         std::sort(index.byName.begin(), index.byName.end(), [&](std::size_t a, std::size_t b) {
-            return applications[a].name < applications[b].name || (applications[a].name == applications[b].name && a < b);
+            return applications[a].name < applications[b].name ||
+                   (applications[a].name == applications[b].name && a < b);
         });
         std::size_t secondComing = applications.size();
         for (std::size_t i = 1; i < index.byName.size(); ++i) {
             if (applications[index.byName[i]].name == applications[index.byName[i - 1]].name)
                 secondComing = std::min(secondComing, index.byName[i]);
         }
-        if (secondComing < applications.size() && (failure.empty() || headerLines[secondComing] < failureLine))
-            damaged(headerLines[secondComing],
-                    "the application \"" + escapedProfileName(applications[secondComing].name) +
-                        "\" appears a second time");
+        if (secondComing < applications.size() &&
+            (failure.empty() || headerLines[secondComing] < failureLine))
+            damaged(headerLines[secondComing], "the application \"" +
+                                                   escapedProfileName(applications[secondComing].name) +
+                                                   "\" appears a second time");
     }
 
     std::string_view text;
@@ -288,15 +292,17 @@ private:
 
 std::size_t ProfileIndex::find(std::string_view name) const
 {
-    const auto it = std::lower_bound(byName.begin(), byName.end(), name,
-                                     [&](std::size_t a, std::string_view n) { return applications[a].name < n; });
+    const auto it =
+        std::lower_bound(byName.begin(), byName.end(), name,
+                         [&](std::size_t a, std::string_view n) { return applications[a].name < n; });
     return it != byName.end() && applications[*it].name == name ? *it : npos;
 }
 
 void ProfileIndex::add(ProfileIndex::Application application)
 {
-    const auto it = std::lower_bound(byName.begin(), byName.end(), application.name,
-                                     [&](std::size_t a, const std::string& n) { return applications[a].name < n; });
+    const auto it =
+        std::lower_bound(byName.begin(), byName.end(), application.name,
+                         [&](std::size_t a, const std::string& n) { return applications[a].name < n; });
     byName.insert(it, applications.size());
     applications.push_back(std::move(application));
 }
@@ -337,7 +343,8 @@ std::vector<std::string> profileKeyNames(std::string_view body)
     return names;
 }
 
-std::string profileApplicationText(std::string_view name, const std::vector<std::pair<std::string, IString>>& entries)
+std::string profileApplicationText(std::string_view name,
+                                   const std::vector<std::pair<std::string, IString>>& entries)
 {
     std::string text;
     appendApplication(text, name, entries);
@@ -368,7 +375,8 @@ ProfileContents parseProfileText(std::string_view text, const std::string& fileN
     ProfileContents contents;
     for (const auto& application : index.applications)
         contents.push_back(
-            {application.name, profileEntries(text.substr(application.bodyBegin, application.end - application.bodyBegin))});
+            {application.name,
+             profileEntries(text.substr(application.bodyBegin, application.end - application.bodyBegin))});
     return contents;
 }
 

@@ -316,9 +316,9 @@ TEST(SettingsTable, AutoPlayIsOnForAnyNonZeroValueAndKeptAsStored)
         std::uint32_t written;
     };
     const Row rows[] = {
-        {0, Change::none, 0},    {1, Change::none, 1},    {2, Change::none, 2},
-        {0xffffffff, Change::none, 0xffffffff},           {0, Change::toggled, 1},
-        {2, Change::toggled, 0},
+        {0, Change::none, 0},    {1, Change::none, 1},
+        {2, Change::none, 2},    {0xffffffff, Change::none, 0xffffffff},
+        {0, Change::toggled, 1}, {2, Change::toggled, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.stored) + (row.change == Change::toggled ? " toggled" : ""));
@@ -349,7 +349,7 @@ TEST(SettingsTable, AStoredVolumeOutsideTheKnobsRangeIsBroughtIntoIt)
         std::uint32_t stored;
         std::int32_t shown;
     };
-    const Row rows[] = {{55, 55}, {0, 0}, {100, 100}, {static_cast<std::uint32_t>(-1), 0},
+    const Row rows[] = {{55, 55},   {0, 0},          {100, 100},       {static_cast<std::uint32_t>(-1), 0},
                         {101, 100}, {0x80000000, 0}, {0x7fffffff, 100}};
     for (const Row& row : rows) {
         SCOPED_TRACE(static_cast<std::int32_t>(row.stored));

@@ -401,9 +401,9 @@ TEST_F(ProfileTest, WritesInTurnReadTheSameAsTheFileReadAfresh)
         std::string value;
     };
     const Write writes[] = {
-        {"A", "1", "first"},           {"B", "1", "b"},         {"C", "x", ""},
-        {"A", "2", std::string(300, 'a')}, {"B", "1", "bb\nline"}, {"A", "1", ""},
-        {"C", "y", "\0\0"s},           {"B", "[k]", "= v ="},  {"A", "1", "again"},
+        {"A", "1", "first"},    {"B", "1", "b"}, {"C", "x", ""},      {"A", "2", std::string(300, 'a')},
+        {"B", "1", "bb\nline"}, {"A", "1", ""},  {"C", "y", "\0\0"s}, {"B", "[k]", "= v ="},
+        {"A", "1", "again"},
     };
     IProfile profile(path().c_str());
     for (const Write& write : writes) {

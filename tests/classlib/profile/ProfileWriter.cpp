@@ -42,7 +42,8 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "hold") == 0)
         return hold(argv[2]);
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s file application key-prefix count | %s hold file\n", argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s file application key-prefix count | %s hold file\n", argv[0],
+                     argv[0]);
         return 2;
     }
     try {
