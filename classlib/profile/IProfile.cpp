@@ -331,13 +331,14 @@ struct IProfile::Impl {
         std::vector<std::pair<std::string, IString>> entries;
         if (position != ProfileIndex::npos)
             entries = profileEntries(body(index.applications[position]));
-        for (const auto& [key, value] : elements) {
-            const auto entry = std::find_if(entries.begin(), entries.end(),
-                                            [&](const auto& stored) { return stored.first == key; });
+        for (const auto& element : elements) {
+            const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& stored) {
+                return stored.first == element.first;
+            });
             if (entry != entries.end())
-                entry->second = value;
+                entry->second = element.second;
             else
-                entries.emplace_back(key, value);
+                entries.push_back(element);
         }
         std::string block = profileApplicationText(application, entries);
         const std::size_t headerSize = block.find('\n') + 1;
