@@ -89,10 +89,10 @@ std::int32_t asSigned(std::uint32_t bits)
 }
 
 // The frame's rectangle as stored. One without area would leave the frame
-// never shown, and edges farther out than any window system places a window
-// (its largest window is 2^24 - 1 pixels wide) can't be moved to without
-// overflowing; such a value is as unusable as a missing key. Off the screen
-// but within reach, it is used as it is.
+// never shown, and a frame can't be moved to edges farther out than the
+// largest window the window layer makes (2^24 - 1 pixels) without overflowing
+// its coordinates; such a value is as unusable as a missing key. Off the
+// screen but within reach, it is used as it is.
 IRectangle readFrameRect(const IProfile& profile)
 {
     constexpr std::int32_t kFarthestEdge = (1 << 24) - 1;
