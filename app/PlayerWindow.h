@@ -101,6 +101,10 @@ public:
     std::unique_ptr<PlayerWindowHandlers> handlers;
 
 private:
+    // The auto-play value the settings file held, written back as it was while
+    // the flag is as it was read.
+    std::uint32_t autoPlayAsStored = 0;
+
     void createTransportButtons();
     void createOptions();
     void layOut();

@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The settings profile holds six keys of the application "Kestrune", written
 // and read in this order. Each value is the bytes of the setting as it lies in
@@ -30,6 +33,9 @@ constexpr const char* kVolumeKey = "volume";
 constexpr const char* kScanStartKey = "startTimeInTrack";
 constexpr const char* kScanEndKey = "endTimeInTrack";
 constexpr const char* kFrameRectKey = "FrameRect";
+
+constexpr std::int32_t kLeastVolume = 0;
+constexpr std::int32_t kFullVolume = 100;
 
 constexpr std::size_t kIntegerBytes = 4;
 constexpr std::size_t kRectIntegers = 4;
@@ -49,11 +55,11 @@ std::uint32_t integerAt(const IString& value, std::size_t index)
     return number;
 }
 
-void writeInteger(IProfile& profile, const char* key, std::uint32_t number)
+IString integerValue(std::uint32_t number)
 {
     IString value;
     appendBytes(value, number);
-    profile.addOrReplaceElementWithKey(key, value);
+    return value;
 }
 
 // The key's value, of at least `integers` integers; a longer value counts
@@ -80,6 +86,31 @@ std::uint32_t readInteger(const IProfile& profile, const char* key)
 std::int32_t asSigned(std::uint32_t bits)
 {
     return static_cast<std::int32_t>(bits);
+}
+
+// The frame's rectangle as stored. One without area would leave the frame
+// never shown, and a frame can't be moved to edges farther out than the
+// largest window the window layer makes (2^24 - 1 pixels) without overflowing
+// its coordinates; such a value is as unusable as a missing key. Off the
+// screen but within reach, it is used as it is.
+IRectangle readFrameRect(const IProfile& profile)
+{
+    constexpr std::int32_t kFarthestEdge = (1 << 24) - 1;
+    const IString value = readValue(profile, kFrameRectKey, kRectIntegers);
+    const std::int32_t edges[kRectIntegers] = {asSigned(integerAt(value, 0)), asSigned(integerAt(value, 1)),
+                                               asSigned(integerAt(value, 2)), asSigned(integerAt(value, 3))};
+    const IRectangle rect(edges[0], edges[1], edges[2], edges[3]);
+    const bool inReach = std::all_of(std::begin(edges), std::end(edges), [](std::int32_t edge) {
+        return edge >= -kFarthestEdge && edge <= kFarthestEdge;
+    });
+    if (!inReach || rect.isEmpty())
+        throw IAccessError("The value of key \"" + std::string(kFrameRectKey) + "\" in " +
+                               kSettingsProfileName + " is no window rectangle (left " +
+                               std::to_string(edges[0]) + ", bottom " + std::to_string(edges[1]) +
+                               ", right " + std::to_string(edges[2]) + ", top " + std::to_string(edges[3]) +
+                               ")",
+                           IException::Severity::recoverable);
+    return rect;
 }
 
 // No title of its own: the box shows the title of the owner's frame. The
@@ -116,22 +147,25 @@ void PlayerWindow::loadSettings()
         profile.setDefaultApplicationName(kApplicationName);
 
         // Each key is applied as soon as it is read: a failure keeps what came before it.
-        cdDevice->enableAutoPlay(readInteger(profile, kAutoPlayKey) != 0);
+        const std::uint32_t autoPlay = readInteger(profile, kAutoPlayKey);
+        cdDevice->enableAutoPlay(autoPlay != 0);
+        autoPlayAsStored = autoPlay;
 
         continuousPlay = asSigned(readInteger(profile, kContinuousPlayKey));
         if (continuousPlay != 0)
             continuousPlayBox->select();
 
-        const std::int32_t volume = asSigned(readInteger(profile, kVolumeKey));
+        // The knob shows 0 to 100 and the device takes no more than 100: a value
+        // outside would set the two apart.
+        const std::int32_t volume =
+            std::clamp(asSigned(readInteger(profile, kVolumeKey)), kLeastVolume, kFullVolume);
         if (cdDevice->isAcquired(IMMDevice::wait))
             volumeKnob->setVolume(volume);
 
         startTimeInTrack = readInteger(profile, kScanStartKey);
         endTimeInTrack = readInteger(profile, kScanEndKey);
 
-        const IString rect = readValue(profile, kFrameRectKey, kRectIntegers);
-        moveSizeTo(IRectangle(asSigned(integerAt(rect, 0)), asSigned(integerAt(rect, 1)),
-                              asSigned(integerAt(rect, 2)), asSigned(integerAt(rect, 3))));
+        moveSizeTo(readFrameRect(profile));
     } catch (const IException& error) {
         reportSettingsError(this, error);
     }
@@ -144,12 +178,19 @@ void PlayerWindow::saveSettings()
         profile.setDefaultApplicationName(kApplicationName);
         const IRectangle frameRect = rect();
 
-        writeInteger(profile, kAutoPlayKey, cdDevice->isAutoPlayEnabled() ? 1u : 0u);
-        writeInteger(profile, kContinuousPlayKey, static_cast<std::uint32_t>(continuousPlay));
+        // An auto-play flag as it was read goes back as the file held it.
+        const bool autoPlay = cdDevice->isAutoPlayEnabled();
+        const std::uint32_t autoPlayValue = autoPlay == (autoPlayAsStored != 0) ? autoPlayAsStored
+                                            : autoPlay                          ? 1u
+                                                                                : 0u;
         const auto volume = static_cast<std::int32_t>(volumeKnob->value());
-        writeInteger(profile, kVolumeKey, static_cast<std::uint32_t>(volume));
-        writeInteger(profile, kScanStartKey, startTimeInTrack);
-        writeInteger(profile, kScanEndKey, endTimeInTrack);
+        std::vector<std::pair<std::string, IString>> values = {
+            {kAutoPlayKey, integerValue(autoPlayValue)},
+            {kContinuousPlayKey, integerValue(static_cast<std::uint32_t>(continuousPlay))},
+            {kVolumeKey, integerValue(static_cast<std::uint32_t>(volume))},
+            {kScanStartKey, integerValue(startTimeInTrack)},
+            {kScanEndKey, integerValue(endTimeInTrack)},
+        };
 
         // A minimized or maximized frame is no place to start from next time:
         // the rectangle of the last Close in the normal state stays.
@@ -157,8 +198,10 @@ void PlayerWindow::saveSettings()
             IString value;
             for (const int edge : {frameRect.left(), frameRect.bottom(), frameRect.right(), frameRect.top()})
                 appendBytes(value, static_cast<std::uint32_t>(edge));
-            profile.addOrReplaceElementWithKey(kFrameRectKey, value);
+            values.emplace_back(kFrameRectKey, value);
         }
+        // All keys in one replacement of the file: a failure leaves every one as it was.
+        profile.addOrReplaceElementsWithKeys(values);
     } catch (const IException& error) {
         reportSettingsError(this, error);
     }

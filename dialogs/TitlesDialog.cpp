@@ -264,11 +264,11 @@ bool TitlesDialog::applyAndSave()
         return true;
     IMMAudioCD& device = *playerWindow->cdDevice;
 
-    // 1, 2. Every title, changed or not.
-    device.setDiscTitle(discTitleField->text());
+    // 1, 2. Every title, changed or not, in one write of the titles profile.
+    std::vector<IString> trackTitles;
     for (std::int32_t track = 1; track <= trackCount; ++track)
-        device.setTrackTitle(trackTitleFields[static_cast<std::size_t>(track - 1)]->text(),
-                             static_cast<unsigned long>(track));
+        trackTitles.push_back(trackTitleFields[static_cast<std::size_t>(track - 1)]->text());
+    device.setTitles(discTitleField->text(), trackTitles);
 
     // 3.
     IMMAudioCDContents order = device.program();

@@ -7,6 +7,7 @@
 #include "IString.h"
 
 #include <memory>
+#include <vector>
 
 class IProfile;
 
@@ -118,6 +119,8 @@ public:
     IString trackTitle(unsigned long track) const;
     IMMAudioCD& setDiscTitle(const IString& title);
     IMMAudioCD& setTrackTitle(const IString& title, unsigned long track);
+    // The disc title and the titles of tracks 1, 2, ... in one write of the profile.
+    IMMAudioCD& setTitles(const IString& discTitle, const std::vector<IString>& trackTitles);
 
     // Play as soon as a disc is inserted.
     bool isAutoPlayEnabled() const;

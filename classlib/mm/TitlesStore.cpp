@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -102,6 +103,17 @@ void TitlesStore::setDiscTitle(const std::string& discId, const IString& title)
 void TitlesStore::setTrackTitle(const std::string& discId, unsigned long track, const IString& title)
 {
     profile.addOrReplaceElementWithKey(std::to_string(track).c_str(), title, applicationName(discId).c_str());
+}
+
+void TitlesStore::setTitles(const std::string& discId, const IString& discTitle,
+                            const std::vector<IString>& trackTitles)
+{
+    std::vector<std::pair<std::string, IString>> elements;
+    elements.reserve(trackTitles.size() + 1);
+    elements.emplace_back(kDiscTitleKey, discTitle);
+    for (std::size_t track = 1; track <= trackTitles.size(); ++track)
+        elements.emplace_back(std::to_string(track), trackTitles[track - 1]);
+    profile.addOrReplaceElementsWithKeys(elements, applicationName(discId).c_str());
 }
 
 std::vector<unsigned long> TitlesStore::program(const std::string& discId, const IMMDiscToc& toc) const

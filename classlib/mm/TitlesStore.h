@@ -27,6 +27,9 @@ public:
     IString trackTitle(const std::string& discId, unsigned long track) const;
     void setDiscTitle(const std::string& discId, const IString& title);
     void setTrackTitle(const std::string& discId, unsigned long track, const IString& title);
+    // The disc title and the titles of tracks 1, 2, ... in one write of the file.
+    void setTitles(const std::string& discId, const IString& discTitle,
+                   const std::vector<IString>& trackTitles);
 
     // The stored play order, read soundly against the disc's table of contents:
     // only complete entries within the stored count that name a track of the

@@ -1,8 +1,19 @@
 // Reads take no lock: a write replaces the whole file by a rename, so a reader
-// always sees either the old file or the new one. Writes from several profile
-// objects (and processes) are serialized by a lock file next to the profile;
-// under it a write reads the file again, changes its one key and renames a new
-// file into place, so no writer loses another's keys.
+// always sees either the old file or the new one. A profile object keeps the
+// file as it last read or wrote it, checked and indexed, and reads it again
+// only when its device, inode, size or modification time (in nanoseconds)
+// differ from then. Every write renames a new file into place, and the object
+// keeps the file it holds open, so its inode can't be taken by a later file.
+//
+// Writes from several profile objects (and processes) are serialized by an
+// exclusive flock on the profile file itself. The kernel drops such a lock with
+// the last descriptor of the process that held it, so a writer that dies at any
+// point leaves nothing that keeps the next writer out. A writer that waited on
+// a file that was replaced meanwhile holds the lock of a file no longer in
+// place; it sees that the name now leads to another inode and locks that one.
+// Under the lock a write reads the file again when it is not the one kept,
+// changes the keys of its one application (the rest of the text is copied as
+// it is) and renames a new file into place, so no writer loses another's keys.
 #include "IProfile.h"
 
 #include "IException.h"
@@ -11,18 +22,37 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 namespace {
 
 constexpr std::chrono::milliseconds kDefaultLockWait{5000};
+// How long a waiting writer sleeps between tries: short at first, since most
+// writes take a few milliseconds.
+constexpr std::chrono::milliseconds kFirstLockRetry{1};
+constexpr std::chrono::milliseconds kLongestLockRetry{20};
 
 IAccessError accessError(const std::string& text)
 {
     return IAccessError(text, IException::Severity::recoverable);
+}
+
+std::string systemError(int error)
+{
+    return std::strerror(error);
 }
 
 std::string shownName(std::string_view name)
@@ -35,38 +65,6 @@ std::string nativeName(const QString& path)
     return QFile::encodeName(QDir::toNativeSeparators(path)).toStdString();
 }
 
-// For contents and const contents alike.
-template <typename Contents> auto findApplication(Contents& contents, std::string_view name)
-{
-    auto it = std::find_if(contents.begin(), contents.end(),
-                           [&](const ProfileApplication& a) { return a.name == name; });
-    return it == contents.end() ? nullptr : &*it;
-}
-
-const IString* findValue(const ProfileApplication& application, std::string_view key)
-{
-    for (const auto& [entryKey, value] : application.entries) {
-        if (entryKey == key)
-            return &value;
-    }
-    return nullptr;
-}
-
-void setValue(ProfileContents& contents, const std::string& application, const std::string& key,
-              const IString& value)
-{
-    ProfileApplication* target = findApplication(contents, application);
-    if (!target)
-        target = &contents.emplace_back(ProfileApplication{application, {}});
-    for (auto& entry : target->entries) {
-        if (entry.first == key) {
-            entry.second = value;
-            return;
-        }
-    }
-    target->entries.emplace_back(key, value);
-}
-
 std::string checkedKey(const char* key)
 {
     if (!key || !*key)
@@ -74,14 +72,67 @@ std::string checkedKey(const char* key)
     return key;
 }
 
+// What tells one version of the file from another without reading it.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const struct stat& info)
+{
+    return {info.st_dev, info.st_ino, info.st_size,
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = std::exchange(other.fd, -1);
+        }
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int get() const { return fd; }
+
+private:
+    int fd;
+};
+
 } // namespace
 
 struct IProfile::Impl {
     std::string givenName;
-    QString path;            // absolute, so a change of the current directory can't move the file
+    std::string path;        // absolute, so a change of the current directory can't move the file
     std::string displayName; // the absolute path, for error texts
     std::string defaultApplication;
     std::chrono::milliseconds lockWait = kDefaultLockWait;
+
+    // The file as this object last read or wrote it.
+    struct Snapshot {
+        bool valid = false;
+        bool exists = false;
+        FileStamp stamp;
+        Descriptor file; // kept open, so no other file can come to have its inode
+        std::string bytes;
+        ProfileIndex index;
+    };
+    mutable std::mutex mutex; // guards the snapshot
+    mutable Snapshot snapshot;
+    std::string nextText; // its memory is reused from write to write
 
     std::string application(const char* name) const
     {
@@ -95,66 +146,245 @@ struct IProfile::Impl {
         return defaultApplication;
     }
 
-    // The file as it is now; an absent file holds nothing.
-    ProfileContents read() const
+    IAccessError readError(int error) const
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (!QFileInfo::exists(path))
-                return {};
-            throw accessError("The profile file \"" + displayName +
-                              "\" can't be read: " + file.errorString().toStdString());
+        return accessError("The profile file \"" + displayName + "\" can't be read: " + systemError(error));
+    }
+
+    IAccessError writeError(const std::string& reason) const
+    {
+        return accessError("The profile file \"" + displayName + "\" can't be written (" + reason +
+                           "); it keeps what it held before");
+    }
+
+    void forget() const
+    {
+        snapshot.valid = false;
+        snapshot.exists = false;
+        snapshot.file = Descriptor();
+        snapshot.bytes.clear();
+        snapshot.index = ProfileIndex();
+    }
+
+    // Reads and indexes the open file `file` into the snapshot. On damage the
+    // snapshot holds nothing valid, so every later read and write raises
+    // again until the file is mended.
+    void load(Descriptor file) const
+    {
+        forget();
+        struct stat info {};
+        if (::fstat(file.get(), &info) != 0)
+            throw readError(errno);
+        // Read through a small buffer rather than into a string sized first: that
+        // would fill the memory of a large file with zeros before the read fills it.
+        std::string& bytes = snapshot.bytes;
+        bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t count =
+                ::pread(file.get(), buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0) {
+                bytes.clear();
+                throw readError(errno);
+            }
+            if (count == 0)
+                break;
+            bytes.append(buffer, static_cast<std::size_t>(count));
         }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw accessError("The profile file \"" + displayName +
-                              "\" can't be read: " + file.errorString().toStdString());
-        return parseProfileText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                                displayName);
+        snapshot.index = indexProfileText(bytes, displayName);
+        snapshot.stamp = stampOf(info);
+        snapshot.file = std::move(file);
+        snapshot.exists = true;
+        snapshot.valid = true;
     }
 
-    // Writes a temporary file beside the profile and renames it over the profile,
-    // so the file is never seen half written and a failure leaves the old one.
-    void write(const ProfileContents& contents) const
+    // The file as it is now, read again only when it changed; an absent file
+    // holds nothing. Called with the mutex held.
+    const Snapshot& current() const
     {
-        const std::string text = profileText(contents);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw accessError("The profile file \"" + displayName +
-                              "\" can't be written: " + file.errorString().toStdString());
-        const auto size = static_cast<qint64>(text.size());
-        if (file.write(text.data(), size) != size || !file.commit())
-            throw accessError("The profile file \"" + displayName + "\" can't be written (" +
-                              file.errorString().toStdString() + "); it keeps what it held before");
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && snapshot.valid && snapshot.exists &&
+            snapshot.stamp == stampOf(info))
+            return snapshot;
+        Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (file.get() < 0) {
+            if (errno != ENOENT)
+                throw readError(errno);
+            forget();
+            snapshot.valid = true;
+            return snapshot;
+        }
+        load(std::move(file));
+        return snapshot;
     }
 
-    // Runs `change` on the file's current contents and writes the result, all
-    // under the lock. Nothing is written when reading or `change` fails.
-    template <typename Change> void update(Change&& change)
+    std::string_view body(const ProfileIndex::Application& application) const
     {
-        QLockFile lock(path + QStringLiteral(".lock"));
-        if (!lock.tryLock(lockWait))
-            throw lockError(lock);
-        ProfileContents contents = read();
-        change(contents);
-        write(contents);
+        return std::string_view(snapshot.bytes)
+            .substr(application.bodyBegin, application.end - application.bodyBegin);
     }
 
-    IAccessError lockError(const QLockFile& lock) const
+    const ProfileIndex::Application* find(const std::string& application) const
     {
-        const std::string lockName = '"' + displayName + ".lock\"";
-        switch (lock.error()) {
-        case QLockFile::LockFailedError:
-            return accessError("The profile file \"" + displayName +
-                               "\" is being written by another program or profile: its lock file " +
-                               lockName + " was not released within " + std::to_string(lockWait.count()) +
-                               " ms. Nothing was written");
-        case QLockFile::PermissionError:
-            return accessError("The profile file \"" + displayName + "\" can't be written: its lock file " +
-                               lockName + " can't be created (no permission)");
-        default:
-            return accessError("The profile file \"" + displayName + "\" can't be written: its lock file " +
-                               lockName + " can't be created");
+        const std::size_t position = current().index.find(application);
+        return position == ProfileIndex::npos ? nullptr : &snapshot.index.applications[position];
+    }
+
+    // An exclusive lock on the profile file, held until the descriptor closes.
+    // Opening creates the file when it is absent, as the first write would.
+    Descriptor lock() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + lockWait;
+        auto retry = kFirstLockRetry;
+        for (;;) {
+            Descriptor file(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666));
+            if (file.get() < 0)
+                throw accessError("The profile file \"" + displayName +
+                                  "\" can't be written: it can't be opened (" + systemError(errno) + ")");
+            while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno != EWOULDBLOCK)
+                    throw accessError("The profile file \"" + displayName +
+                                      "\" can't be written: it can't be locked (" + systemError(errno) + ")");
+                if (std::chrono::steady_clock::now() >= deadline)
+                    throw accessError("The profile file \"" + displayName +
+                                      "\" is being written by another program or profile: its write lock "
+                                      "was not released within " +
+                                      std::to_string(lockWait.count()) + " ms. Nothing was written");
+                std::this_thread::sleep_for(retry);
+                retry = std::min(retry * 2, kLongestLockRetry);
+            }
+            struct stat locked {};
+            struct stat named {};
+            if (::fstat(file.get(), &locked) != 0)
+                throw readError(errno);
+            if (::stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
+                named.st_ino == locked.st_ino)
+                return file;
+            // Replaced or removed while this writer waited: lock what is in place now.
+        }
+    }
+
+    // Writes a temporary file beside the profile, with the profile's permissions,
+    // and renames it over the profile, so the file is never seen half written
+    // and a failure leaves the old one. Keeps the new file in the snapshot.
+    void replace(const std::string& text, mode_t mode)
+    {
+        std::string temporary = path + ".XXXXXX";
+        Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+        if (file.get() < 0)
+            throw writeError("no temporary file beside it: " + systemError(errno));
+        const auto fail = [&](int error) {
+            ::unlink(temporary.c_str());
+            return writeError(systemError(error));
+        };
+        if (::fchmod(file.get(), mode & 07777) != 0)
+            throw fail(errno);
+        std::size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t count = ::write(file.get(), text.data() + written, text.size() - written);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                throw fail(errno);
+            written += static_cast<std::size_t>(count);
+        }
+        // On disk before the rename, so that even a power loss finds the old file or the new one.
+        if (::fsync(file.get()) != 0)
+            throw fail(errno);
+        struct stat info {};
+        if (::fstat(file.get(), &info) != 0)
+            throw fail(errno);
+        if (::rename(temporary.c_str(), path.c_str()) != 0)
+            throw fail(errno);
+        snapshot.stamp = stampOf(info);
+        snapshot.file = std::move(file);
+    }
+
+    // Under the lock: the file as it is now, the keys of `application` changed
+    // in it, and the result renamed into place. Nothing is written when the
+    // file can't be read or is damaged, or when nothing changes.
+    void update(const std::string& application, const std::vector<std::pair<std::string, IString>>& elements)
+    {
+        const std::lock_guard guard(mutex);
+        const Descriptor locked = lock();
+        struct stat info {};
+        if (::fstat(locked.get(), &info) != 0)
+            throw readError(errno);
+        if (!(snapshot.valid && snapshot.exists && snapshot.stamp == stampOf(info))) {
+            // Under the lock the name leads to the locked file: no writer can replace it.
+            Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            if (file.get() < 0)
+                throw readError(errno);
+            load(std::move(file));
+        }
+        if (elements.empty())
+            return;
+
+        // 1. The application's new text.
+        ProfileIndex& index = snapshot.index;
+        const std::string& bytes = snapshot.bytes;
+        const std::size_t position = index.find(application);
+        std::vector<std::pair<std::string, IString>> entries;
+        if (position != ProfileIndex::npos)
+            entries = profileEntries(body(index.applications[position]));
+        for (const auto& element : elements) {
+            const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& stored) {
+                return stored.first == element.first;
+            });
+            if (entry != entries.end())
+                entry->second = element.second;
+            else
+                entries.push_back(element);
+        }
+        std::string block = profileApplicationText(application, entries);
+        const std::size_t headerSize = block.find('\n') + 1;
+
+        // 2. The file's new text: the other applications as they are; a blank
+        //    line between two applications.
+        nextText.clear();
+        std::size_t begin = 0;
+        if (position != ProfileIndex::npos) {
+            const ProfileIndex::Application& old = index.applications[position];
+            begin = old.begin;
+            if (old.end < bytes.size())
+                block += '\n';
+            if (std::string_view(bytes).substr(old.begin, old.end - old.begin) == block)
+                return;
+            nextText.append(bytes, 0, old.begin);
+            nextText += block;
+            nextText.append(bytes, old.end);
+        } else {
+            nextText = bytes;
+            if (!nextText.empty() && nextText.back() != '\n')
+                nextText += '\n';
+            if (!index.applications.empty())
+                nextText += '\n';
+            begin = nextText.size();
+            nextText += block;
+        }
+
+        // 3.
+        replace(nextText, info.st_mode);
+        std::swap(snapshot.bytes, nextText);
+        if (position != ProfileIndex::npos) {
+            auto& applications = index.applications;
+            const std::size_t oldEnd = applications[position].end;
+            applications[position].bodyBegin = begin + headerSize;
+            applications[position].end = begin + block.size();
+            for (std::size_t later = position + 1; later < applications.size(); ++later) {
+                applications[later].begin = applications[later].begin - oldEnd + applications[position].end;
+                applications[later].bodyBegin =
+                    applications[later].bodyBegin - oldEnd + applications[position].end;
+                applications[later].end = applications[later].end - oldEnd + applications[position].end;
+            }
+        } else {
+            if (!index.applications.empty())
+                index.applications.back().end = begin;
+            index.add({application, begin, begin + headerSize, snapshot.bytes.size()});
         }
     }
 };
@@ -164,20 +394,23 @@ IProfile::IProfile(const char* fileName) : impl(std::make_unique<Impl>())
     if (!fileName || !*fileName)
         throw IInvalidParameter("A profile needs a file name");
     impl->givenName = fileName;
-    impl->path = QFileInfo(QFile::decodeName(fileName)).absoluteFilePath();
-    impl->displayName = nativeName(impl->path);
+    const QString path = QFileInfo(QFile::decodeName(fileName)).absoluteFilePath();
+    impl->path = QFile::encodeName(path).toStdString();
+    impl->displayName = nativeName(path);
 
-    const QFileInfo info(impl->path);
+    const QFileInfo info(path);
     if (info.exists()) {
         // Reading now reports a damaged or unreadable file at once, not at the first key.
-        impl->read();
+        const std::lock_guard guard(impl->mutex);
+        impl->current();
         return;
     }
     if (!info.dir().exists())
         throw accessError("The profile file \"" + impl->displayName + "\" can't be created: its folder \"" +
                           nativeName(info.absolutePath()) + "\" does not exist");
-    // Another program may create the file meanwhile; the update keeps what it wrote.
-    impl->update([](ProfileContents&) {});
+    // Locking creates the file; another program may have created it meanwhile,
+    // and then what it wrote stays.
+    impl->update(std::string(), {});
 }
 
 IProfile::~IProfile() = default;
@@ -197,9 +430,16 @@ std::string IProfile::defaultApplicationName() const
 
 IProfile& IProfile::addOrReplaceElementWithKey(const char* key, const IString& data, const char* application)
 {
-    const std::string keyName = checkedKey(key);
+    return addOrReplaceElementsWithKeys({{checkedKey(key), data}}, application);
+}
+
+IProfile& IProfile::addOrReplaceElementsWithKeys(const std::vector<std::pair<std::string, IString>>& elements,
+                                                 const char* application)
+{
+    for (const auto& element : elements)
+        checkedKey(element.first.c_str());
     const std::string applicationName = impl->application(application);
-    impl->update([&](ProfileContents& contents) { setValue(contents, applicationName, keyName, data); });
+    impl->update(applicationName, elements);
     return *this;
 }
 
@@ -207,39 +447,40 @@ IString IProfile::elementWithKey(const char* key, const char* application) const
 {
     const std::string keyName = checkedKey(key);
     const std::string applicationName = impl->application(application);
-    const ProfileContents contents = impl->read();
-    const ProfileApplication* found = findApplication(contents, applicationName);
+    const std::lock_guard guard(impl->mutex);
+    const ProfileIndex::Application* found = impl->find(applicationName);
     if (!found)
         throw accessError("The profile file \"" + impl->displayName + "\" has no application " +
                           shownName(applicationName) + ", so its key " + shownName(keyName) +
                           " can't be read");
-    const IString* value = findValue(*found, keyName);
+    std::optional<IString> value = profileValue(impl->body(*found), keyName);
     if (!value)
         throw accessError("The key " + shownName(keyName) + " is not in the application " +
                           shownName(applicationName) + " of the profile file \"" + impl->displayName + "\"");
-    return *value;
+    return std::move(*value);
 }
 
 bool IProfile::containsKeyName(const char* key, const char* application) const
 {
     const std::string keyName = checkedKey(key);
     const std::string applicationName = impl->application(application);
-    const ProfileContents contents = impl->read();
-    const ProfileApplication* found = findApplication(contents, applicationName);
-    return found && findValue(*found, keyName);
+    const std::lock_guard guard(impl->mutex);
+    const ProfileIndex::Application* found = impl->find(applicationName);
+    return found && profileValue(impl->body(*found), keyName);
 }
 
 bool IProfile::containsApplication(const char* application) const
 {
     const std::string applicationName = impl->application(application);
-    const ProfileContents contents = impl->read();
-    return findApplication(contents, applicationName) != nullptr;
+    const std::lock_guard guard(impl->mutex);
+    return impl->find(applicationName) != nullptr;
 }
 
 std::vector<std::string> IProfile::applicationNames() const
 {
+    const std::lock_guard guard(impl->mutex);
     std::vector<std::string> names;
-    for (const auto& application : impl->read())
+    for (const auto& application : impl->current().index.applications)
         names.push_back(application.name);
     return names;
 }
@@ -247,13 +488,9 @@ std::vector<std::string> IProfile::applicationNames() const
 std::vector<std::string> IProfile::keyNames(const char* application) const
 {
     const std::string applicationName = impl->application(application);
-    const ProfileContents contents = impl->read();
-    std::vector<std::string> names;
-    if (const ProfileApplication* found = findApplication(contents, applicationName)) {
-        for (const auto& entry : found->entries)
-            names.push_back(entry.first);
-    }
-    return names;
+    const std::lock_guard guard(impl->mutex);
+    const ProfileIndex::Application* found = impl->find(applicationName);
+    return found ? profileKeyNames(impl->body(*found)) : std::vector<std::string>();
 }
 
 std::string IProfile::fileName() const

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A profile file: named applications holding keys, each with a value of bytes
@@ -12,9 +13,14 @@
 // different things. Every write goes to the file at once and atomically; a
 // damaged file raises IAccessError and is never emptied or overwritten.
 // Several profile objects, in this process or in others, may use the same file:
-// a write locks the file, reads it again and changes only its own key, and
-// every read sees the file as it is now. All errors of the file are
-// recoverable IAccessErrors whose text names the file.
+// a write locks the file, reads it again and changes only its own keys, and
+// every read sees the file as it is now (the file is read and parsed again
+// only when it has changed). All errors of the file are recoverable
+// IAccessErrors whose text names the file.
+//
+// The write lock is an exclusive flock(2) on the profile file itself; another
+// program that holds it keeps this one's writes out. The kernel releases it
+// when its holder ends, however it ends.
 class IProfile {
 public:
     // Opens the file, creating it when absent; IAccessError when it can't.
@@ -29,6 +35,10 @@ public:
 
     IProfile& addOrReplaceElementWithKey(const char* key, const IString& data,
                                          const char* application = nullptr);
+    // All the keys of one application in one replacement of the file: either
+    // every one of them is written or none is.
+    IProfile& addOrReplaceElementsWithKeys(const std::vector<std::pair<std::string, IString>>& elements,
+                                           const char* application = nullptr);
     // A recoverable IAccessError when the key or the application is absent.
     IString elementWithKey(const char* key, const char* application = nullptr) const;
 

@@ -278,6 +278,13 @@ IMMAudioCD& IMMAudioCD::setTrackTitle(const IString& title, unsigned long track)
     return *this;
 }
 
+IMMAudioCD& IMMAudioCD::setTitles(const IString& discTitle, const std::vector<IString>& trackTitles)
+{
+    impl->requireDisc("store the titles");
+    impl->titles.setTitles(impl->discId, discTitle, trackTitles);
+    return *this;
+}
+
 bool IMMAudioCD::isAutoPlayEnabled() const
 {
     return impl->autoPlay;

@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -118,6 +121,20 @@ void expectConstructionPlacement(PlayerWindow& window)
     EXPECT_EQ(window.rect().width(), window.minimumSize().width()) << "the frame was sized";
 }
 
+// The gain heard over the 10 ms from clock time ms: the loudest captured
+// sample against the loudest of the steady tone of track 1.
+double gainAt(const PlayerTestBed& bed, std::int64_t ms)
+{
+    constexpr std::uint32_t kWindowFrames = 441;
+    int heard = 0;
+    for (const auto& frame : bed.env.framesFrom(ms, kWindowFrames))
+        heard = std::max(heard, std::abs(int{frame.left}));
+    int original = 0;
+    for (std::uint32_t i = 0; i < kWindowFrames; ++i)
+        original = std::max(original, std::abs(int{bed.env.disc().sampleAt(1, 44100 + i).left}));
+    return static_cast<double>(heard) / original;
+}
+
 // Each test builds its own test bed (and so its own current directory).
 class SettingsTest : public testing::Test {
 protected:
@@ -185,18 +202,32 @@ TEST_F(SettingsTest, ASaveWritesTheCurrentValuesInKeyOrder)
 // window as it was built, and the box names the failure.
 TEST(SettingsTable, ABrokenKeyStopsTheLoadThereWithAMessageBox)
 {
-    enum class Fault { missing, tooShort, empty };
+    enum class Fault { missing, tooShort, empty, unusable };
     struct Row {
         const char* name;
         std::size_t key;
         Fault fault;
+        IString unusableValue = {};
     };
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
     const Row rows[] = {
-        {"autoPlayMissing", 0, Fault::missing}, {"continuousMissing", 1, Fault::missing},
-        {"volumeMissing", 2, Fault::missing},   {"startMissing", 3, Fault::missing},
-        {"endMissing", 4, Fault::missing},      {"frameRectMissing", 5, Fault::missing},
-        {"autoPlayEmpty", 0, Fault::empty},     {"volumeThreeBytes", 2, Fault::tooShort},
-        {"endThreeBytes", 4, Fault::tooShort},  {"frameRectTwelveBytes", 5, Fault::tooShort},
+        {"autoPlayMissing", 0, Fault::missing},
+        {"continuousMissing", 1, Fault::missing},
+        {"volumeMissing", 2, Fault::missing},
+        {"startMissing", 3, Fault::missing},
+        {"endMissing", 4, Fault::missing},
+        {"frameRectMissing", 5, Fault::missing},
+        {"autoPlayEmpty", 0, Fault::empty},
+        {"volumeThreeBytes", 2, Fault::tooShort},
+        {"endThreeBytes", 4, Fault::tooShort},
+        {"frameRectTwelveBytes", 5, Fault::tooShort},
+        // A frame of these would never be shown, or can't be placed at all.
+        {"frameRectOfNoSize", 5, Fault::unusable, rectBytes(IRectangle(100, 100, 100, 100))},
+        {"frameRectOfNoHeight", 5, Fault::unusable, rectBytes(IRectangle(100, 100, 700, 100))},
+        {"frameRectInverted", 5, Fault::unusable, rectBytes(IRectangle(820, 550, 120, 90))},
+        {"frameRectOfTheWholeIntRange", 5, Fault::unusable, rectBytes(IRectangle(kMin, kMin, kMax, kMax))},
+        {"frameRectAtTheLowestInt", 5, Fault::unusable, rectBytes(IRectangle(0, kMin, 700, kMin + 460))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -206,6 +237,8 @@ TEST(SettingsTable, ABrokenKeyStopsTheLoadThereWithAMessageBox)
             values.erase(values.begin() + static_cast<long>(row.key));
         else if (row.fault == Fault::empty)
             values[row.key].second.clear();
+        else if (row.fault == Fault::unusable)
+            values[row.key].second = row.unusableValue;
         else
             values[row.key].second.pop_back();
         writeFile(values);
@@ -272,16 +305,67 @@ TEST(SettingsTable, AnyNonZeroContinuousPlayValueIsOnAndChecksTheBox)
     }
 }
 
-TEST(SettingsTable, AutoPlayIsOnForAnyNonZeroValue)
+// Written back as the file held it while the flag stays as it was read; a
+// flag changed since is written as 1 or 0.
+TEST(SettingsTable, AutoPlayIsOnForAnyNonZeroValueAndKeptAsStored)
 {
-    const std::uint32_t values[] = {0, 1, 2, 0xffffffff};
-    for (const std::uint32_t value : values) {
-        SCOPED_TRACE(value);
+    enum class Change { none, toggled };
+    struct Row {
+        std::uint32_t stored;
+        Change change;
+        std::uint32_t written;
+    };
+    const Row rows[] = {
+        {0, Change::none, 0},    {1, Change::none, 1},
+        {2, Change::none, 2},    {0xffffffff, Change::none, 0xffffffff},
+        {0, Change::toggled, 1}, {2, Change::toggled, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.stored) + (row.change == Change::toggled ? " toggled" : ""));
         PlayerTestBed rowBed;
         auto stored = storedValues();
-        stored[0].second = bytes({value});
+        stored[0].second = bytes({row.stored});
         writeFile(stored);
-        EXPECT_EQ(rowBed.open().cdDevice->isAutoPlayEnabled(), value != 0);
+        const std::string before = fileContents();
+
+        PlayerWindow& window = rowBed.open();
+        EXPECT_EQ(window.cdDevice->isAutoPlayEnabled(), row.stored != 0);
+        if (row.change == Change::toggled)
+            window.cdDevice->enableAutoPlay(row.stored == 0);
+
+        window.saveSettings();
+        EXPECT_EQ(storedValue(kKeys[0]), bytes({row.written}));
+        if (row.change == Change::none) {
+            EXPECT_EQ(fileContents(), before);
+        }
+    }
+}
+
+// The knob shows 0 to 100; a stored volume outside is brought to the nearer
+// end, and the device plays at what the knob shows.
+TEST(SettingsTable, AStoredVolumeOutsideTheKnobsRangeIsBroughtIntoIt)
+{
+    struct Row {
+        std::uint32_t stored;
+        std::int32_t shown;
+    };
+    const Row rows[] = {{55, 55},   {0, 0},          {100, 100},       {static_cast<std::uint32_t>(-1), 0},
+                        {101, 100}, {0x80000000, 0}, {0x7fffffff, 100}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<std::int32_t>(row.stored));
+        PlayerTestBed rowBed;
+        auto stored = storedValues();
+        stored[2].second = bytes({row.stored});
+        writeFile(stored);
+
+        PlayerWindow& window = rowBed.open();
+        EXPECT_EQ(window.volumeKnob->value(), row.shown);
+        EXPECT_EQ(window.volumeKnob->storedVolume, row.shown);
+        window.cdDevice->play();
+        const std::int64_t start = rowBed.env.nowMs();
+        rowBed.env.advance(1000);
+        EXPECT_NEAR(gainAt(rowBed, start + 500), row.shown / 100.0, 0.01);
+        EXPECT_TRUE(rowBed.boxes.empty());
     }
 }
 

@@ -3,13 +3,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
@@ -183,25 +184,107 @@ TEST_F(ProfileTest, WritesLeaveNoOtherFiles)
     EXPECT_EQ(directoryEntries(), QStringList{"VORML.INI"});
 }
 
-TEST_F(ProfileTest, WriteThatCannotLockChangesNothing)
+// Another program in the middle of a write keeps this one's writes out for as
+// long as it lives; killed, it leaves nothing that blocks the next write.
+TEST_F(ProfileTest, ALiveWriterKeepsWritesOutAndAKilledOneDoesNot)
 {
     IProfile profile(path().c_str());
     profile.setDefaultApplicationName("Kestrune");
     profile.addOrReplaceElementWithKey("volume", "old");
     const std::string before = fileBytes();
 
-    QLockFile otherWriter(dir.filePath("VORML.INI.lock"));
-    ASSERT_TRUE(otherWriter.tryLock());
-    profile.setLockWait(std::chrono::milliseconds(20));
+    QProcess writer;
+    writer.start(KESTRUNE_PROFILE_WRITER, {"hold", QString::fromStdString(path())});
+    ASSERT_TRUE(writer.waitForStarted());
+    ASSERT_TRUE(writer.waitForReadyRead(30000));
+    ASSERT_EQ(writer.readLine().trimmed().toStdString(), "locked");
+
+    profile.setLockWait(std::chrono::milliseconds(50));
     const std::string text = accessErrorText([&] { profile.addOrReplaceElementWithKey("volume", "new"); });
     expectMentions(text, {path(), "lock"});
     EXPECT_EQ(fileBytes(), before);
-    // Reading takes no lock.
-    EXPECT_EQ(profile.elementWithKey("volume"), "old");
+    EXPECT_EQ(profile.elementWithKey("volume"), "old") << "reading takes no lock";
 
-    otherWriter.unlock();
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    profile.setLockWait(std::chrono::milliseconds(5000));
     profile.addOrReplaceElementWithKey("volume", "new");
     EXPECT_EQ(profile.elementWithKey("volume"), "new");
+}
+
+// What a writer that used a lock file of its own leaves when it is killed: the
+// file empty (killed before it wrote its process id) or naming a dead process.
+TEST_F(ProfileTest, LockFilesLeftByKilledWritersDoNotBlock)
+{
+    QProcess ended;
+    ended.start(KESTRUNE_PROFILE_WRITER, {});
+    ASSERT_TRUE(ended.waitForFinished(30000));
+    const std::string deadPid = std::to_string(ended.processId());
+
+    struct Row {
+        const char* name;
+        std::string lockBytes;
+    };
+    const Row rows[] = {
+        {"empty", ""},
+        {"dead process", deadPid + "\nprofile_writer\n" + QSysInfo::machineHostName().toStdString() + "\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile(row.lockBytes, "VORML.INI.lock");
+        IProfile profile(path().c_str());
+        profile.setDefaultApplicationName("Kestrune");
+        profile.addOrReplaceElementWithKey("volume", row.name);
+        EXPECT_EQ(IProfile(path().c_str()).elementWithKey("volume", "Kestrune"), row.name);
+    }
+}
+
+// A batch is one replacement: all its keys are written, or none is.
+TEST_F(ProfileTest, ABatchWritesAllItsKeysOrNone)
+{
+    IProfile profile(path().c_str());
+    profile.addOrReplaceElementWithKey("1", "kept", "IMMAudioCD1f02c40c");
+    profile.addOrReplaceElementWithKey("2", "old", "IMMAudioCD0a00b203");
+    const std::vector<std::pair<std::string, IString>> batch = {
+        {"IMMAudioCDDiscTitle", "Disc"}, {"1", "one"}, {"2", ""}, {"3", "three\0"s}};
+
+    profile.addOrReplaceElementsWithKeys(batch, "IMMAudioCD0a00b203");
+    IProfile reader(path().c_str());
+    EXPECT_EQ(reader.keyNames("IMMAudioCD0a00b203"),
+              (std::vector<std::string>{"2", "IMMAudioCDDiscTitle", "1", "3"}));
+    for (const auto& [key, value] : batch)
+        EXPECT_EQ(reader.elementWithKey(key.c_str(), "IMMAudioCD0a00b203"), value) << key;
+    EXPECT_EQ(reader.elementWithKey("1", "IMMAudioCD1f02c40c"), "kept");
+
+    const std::string before = fileBytes();
+    EXPECT_THROW(profile.addOrReplaceElementsWithKeys({{"4", "four"}, {"", "no name"}}, "IMMAudioCD0a00b203"),
+                 IInvalidParameter);
+    writeFile(before + "damage\n");
+    expectMentions(accessErrorText([&] { profile.addOrReplaceElementsWithKeys(batch, "Other"); }),
+                   {path(), "damaged"});
+    EXPECT_EQ(fileBytes(), before + "damage\n");
+    EXPECT_EQ(directoryEntries(), QStringList{"VORML.INI"});
+}
+
+// A profile keeps what it read, but never past a change by someone else.
+TEST_F(ProfileTest, ChangesByOthersAreSeenAtTheNextRead)
+{
+    IProfile profile(path().c_str());
+    profile.setDefaultApplicationName("Kestrune");
+    profile.addOrReplaceElementWithKey("volume", "aaaa");
+    ASSERT_EQ(profile.elementWithKey("volume"), "aaaa");
+
+    IProfile other(path().c_str());
+    other.addOrReplaceElementWithKey("volume", "bbbb", "Kestrune"); // the same size
+    EXPECT_EQ(profile.elementWithKey("volume"), "bbbb");
+
+    writeFile("[Kestrune]\nvolume=edited in place\n"); // the same inode
+    EXPECT_EQ(profile.elementWithKey("volume"), "edited in place");
+
+    ASSERT_TRUE(QFile::remove(dir.filePath("VORML.INI")));
+    EXPECT_FALSE(profile.containsKeyName("volume"));
+    profile.addOrReplaceElementWithKey("volume", "again");
+    EXPECT_EQ(other.keyNames("Kestrune"), std::vector<std::string>{"volume"});
 }
 
 TEST_F(ProfileTest, DamagedFileIsReportedAndLeftAsItIs)
@@ -285,4 +368,56 @@ TEST_F(ProfileTest, AnotherProgramWritingAtTheSameTimeLosesNothing)
         EXPECT_EQ(profile.elementWithKey(("child" + n).c_str(), "Child"), "value " + n);
     }
     EXPECT_EQ(directoryEntries(), QStringList{"VORML.INI"});
+}
+
+// A write rewrites its own application and copies the rest of the file as it
+// is, hand edits included.
+TEST_F(ProfileTest, AWriteLeavesTheOtherApplicationsTextAsItIs)
+{
+    const std::string handEdited = "\r\n  [ First ]  \r\n\tkey = one\\x21 \r\n\n\n"
+                                   "[Second]\r\nkey=two\\x3d\r\n\n"
+                                   "[Third]\nlast=no newline";
+    writeFile(handEdited);
+    IProfile profile(path().c_str());
+
+    profile.addOrReplaceElementWithKey("added", "2", "Second");
+    EXPECT_EQ(fileBytes(), "\r\n  [ First ]  \r\n\tkey = one\\x21 \r\n\n\n"
+                           "[Second]\nkey=two=\nadded=2\n\n"
+                           "[Third]\nlast=no newline");
+    profile.addOrReplaceElementWithKey("key", "4", "Fourth");
+    EXPECT_EQ(fileBytes(), "\r\n  [ First ]  \r\n\tkey = one\\x21 \r\n\n\n"
+                           "[Second]\nkey=two=\nadded=2\n\n"
+                           "[Third]\nlast=no newline\n\n"
+                           "[Fourth]\nkey=4\n");
+}
+
+// A profile that wrote finds its keys without reading the file again; what it
+// finds must be what a fresh reading of the file finds.
+TEST_F(ProfileTest, WritesInTurnReadTheSameAsTheFileReadAfresh)
+{
+    struct Write {
+        const char* application;
+        const char* key;
+        std::string value;
+    };
+    const Write writes[] = {
+        {"A", "1", "first"},    {"B", "1", "b"}, {"C", "x", ""},      {"A", "2", std::string(300, 'a')},
+        {"B", "1", "bb\nline"}, {"A", "1", ""},  {"C", "y", "\0\0"s}, {"B", "[k]", "= v ="},
+        {"A", "1", "again"},
+    };
+    IProfile profile(path().c_str());
+    for (const Write& write : writes) {
+        SCOPED_TRACE(std::string(write.application) + "/" + write.key);
+        profile.addOrReplaceElementWithKey(write.key, write.value, write.application);
+        IProfile fresh(path().c_str());
+        ASSERT_EQ(profile.applicationNames(), fresh.applicationNames());
+        for (const std::string& application : fresh.applicationNames()) {
+            ASSERT_EQ(profile.keyNames(application.c_str()), fresh.keyNames(application.c_str()));
+            for (const std::string& key : fresh.keyNames(application.c_str()))
+                EXPECT_EQ(profile.elementWithKey(key.c_str(), application.c_str()),
+                          fresh.elementWithKey(key.c_str(), application.c_str()));
+        }
+    }
+    EXPECT_EQ(profile.elementWithKey("1", "A"), "again");
+    EXPECT_EQ(profile.elementWithKey("[k]", "B"), "= v =");
 }

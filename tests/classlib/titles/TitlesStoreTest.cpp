@@ -155,3 +155,21 @@ TEST_F(TitlesStoreTest, UnsoundStoredPlayOrderKeepsOnlyRealEntries)
         EXPECT_EQ(text(store.program(kDisc, threeTracks)), text(row.expected));
     }
 }
+
+TEST_F(TitlesStoreTest, AllTitlesOfADiscAreWrittenTogether)
+{
+    store.setTrackTitle(kDisc, 4, "four, beyond the titles given");
+    store.setProgram(kDisc, {3, 1, 2});
+    store.setDiscTitle(kOtherDisc, "Other");
+
+    store.setTitles(kDisc, "Disc", {"one", "", "three"});
+
+    EXPECT_EQ(store.discTitle(kDisc), "Disc");
+    EXPECT_EQ(store.trackTitle(kDisc, 1), "one");
+    EXPECT_TRUE(profile.containsKeyName("2", "IMMAudioCD0a00b203")) << "an empty title is stored";
+    EXPECT_EQ(store.trackTitle(kDisc, 3), "three");
+    EXPECT_EQ(store.trackTitle(kDisc, 4), "four, beyond the titles given");
+    EXPECT_EQ(store.program(kDisc, threeTracks), (Order{3, 1, 2}));
+    EXPECT_EQ(store.discTitle(kOtherDisc), "Other");
+    EXPECT_THROW(store.setTitles("", "Disc", {"one"}), IInvalidParameter);
+}
