@@ -382,7 +382,9 @@ int runBenchmark()
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        IApplication::Session session(argc, argv);
         return runChild(argv[2]);
+    }
     return runBenchmark();
 }

@@ -66,21 +66,22 @@ TEST_F(VolumeKnobTest, StepsGoTenUpOrDownWithinTheRangeAndAlwaysReachTheDevice)
 {
     struct Row {
         std::int32_t from;
-        void (VolumeKnob::*step)();
+        bool up;
         std::int32_t to;
     };
     const Row rows[] = {
-        {95, &VolumeKnob::volumeUp, 100},  {93, &VolumeKnob::volumeUp, 100},
-        {100, &VolumeKnob::volumeUp, 100}, {0, &VolumeKnob::volumeUp, 10},
-        {5, &VolumeKnob::volumeDown, 0},   {17, &VolumeKnob::volumeDown, 7},
-        {0, &VolumeKnob::volumeDown, 0},   {100, &VolumeKnob::volumeDown, 90},
+        {95, true, 100}, {93, true, 100}, {100, true, 100}, {0, true, 10},
+        {5, false, 0},   {17, false, 7},  {0, false, 0},    {100, false, 90},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::to_string(row.from) + (row.step == &VolumeKnob::volumeUp ? " up" : " down"));
+        SCOPED_TRACE(std::to_string(row.from) + (row.up ? " up" : " down"));
         knob.setVolume(row.from);
         RequestCounter requests(*window.cdDevice);
 
-        (knob.*row.step)();
+        if (row.up)
+            knob.volumeUp();
+        else
+            knob.volumeDown();
 
         EXPECT_EQ(knob.storedVolume, row.to);
         EXPECT_EQ(knob.value(), row.to);
