@@ -10,6 +10,7 @@
 //    titles (one write of all of them), and an Apply with a new play order as
 //    well (the titles, the order, and the order read back).
 // 3. 100 single title writes on a file of 1,000 discs.
+#include "BenchSupport.h"
 #include "CueBinWriter.h"
 #include "IApplication.h"
 #include "IException.h"
@@ -28,8 +29,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,13 +44,10 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr int kStartupRuns = 7;
 constexpr int kWriteRuns = 11;
-constexpr int kExposeTimeoutMs = 5000;
 constexpr int kManyDiscs = 20000;
 constexpr int kSomeDiscs = 1000;
 constexpr int kTracksPerDisc = 20;
@@ -63,13 +59,6 @@ constexpr double kApplyTargetMs = 100;
 
 // The demo disc of scripts/run.sh: ten tracks of 20 to 60 seconds.
 const std::vector<std::uint32_t> kDemoTrackSeconds = {34, 52, 21, 45, 28, 60, 39, 24, 57, 31};
-
-std::int64_t monotonicNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 double msSince(std::int64_t startNs)
 {
@@ -169,14 +158,7 @@ int runChild(const char* directory)
     try {
         installPlayerResources(IApplication::current().userResourceLibrary());
         PlayerWindow window(mainWindowId);
-        QWidget* frame = QApplication::topLevelWidgets().value(0);
-        QElapsedTimer waited;
-        waited.start();
-        while (frame != nullptr && frame->windowHandle() != nullptr && !frame->windowHandle()->isExposed() &&
-               waited.elapsed() < kExposeTimeoutMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        QCoreApplication::processEvents();
-        std::printf("shown %lld\n", static_cast<long long>(monotonicNs()));
+        reportWindowShown();
         const std::int64_t saveStart = monotonicNs();
         window.saveSettings();
         std::printf("save %.3f\n", msSince(saveStart));
@@ -193,58 +175,18 @@ struct ChildFigures {
     double saveMs = -1;
 };
 
-std::string valueAfter(const std::string& output, const std::string& key)
-{
-    const std::size_t at = output.find(key + " ");
-    if (at == std::string::npos)
-        return {};
-    const std::size_t end = output.find('\n', at);
-    return output.substr(at + key.size() + 1,
-                         end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
-}
-
 ChildFigures spawnChild(const std::string& directory)
 {
     ChildFigures figures;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return figures;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    char childFlag[] = "--child";
-    char self[] = "/proc/self/exe";
-    std::vector<char*> arguments = {self, childFlag, const_cast<char*>(directory.c_str()), nullptr};
-    pid_t pid = 0;
-    const std::int64_t startedNs = monotonicNs();
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, arguments.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        return figures;
-    }
-    std::string output;
-    char buffer[512];
-    ssize_t count = 0;
-    while ((count = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, static_cast<std::size_t>(count));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const ChildRun run = runSelfAsChild({directory});
+    const std::string& output = run.output;
     const std::string shown = valueAfter(output, "shown");
     const std::string save = valueAfter(output, "save");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || shown.empty() || save.empty())
+    if (!run.succeeded || shown.empty() || save.empty())
         return figures;
-    figures.startupMs = static_cast<double>(std::stoll(shown) - startedNs) / 1e6;
+    figures.startupMs = static_cast<double>(std::stoll(shown) - run.startedNs) / 1e6;
     figures.saveMs = std::stod(save);
     return figures;
-}
-
-const char* verdict(bool met)
-{
-    return met ? "ok" : "MISSED";
 }
 
 // The start-up and save of the player in a copy of `seed`, a directory

@@ -10,6 +10,7 @@
 //    seconds of waiting.
 // Each child works in a temporary directory of its own, so its profiles start
 // afresh and go away with it.
+#include "BenchSupport.h"
 #include "CueBinWriter.h"
 #include "IApplication.h"
 #include "IException.h"
@@ -26,9 +27,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,14 +43,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr int kStartupRuns = 7;
 constexpr int kSettleMs = 2000;
 constexpr int kDefaultIdleSeconds = 10;
-constexpr int kExposeTimeoutMs = 5000;
 
 constexpr double kStartupTargetMs = 300;
 constexpr double kMemoryTargetMb = 80;
@@ -59,13 +55,6 @@ constexpr double kIdleCpuTargetPercent = 0.2;
 
 // The demo disc of scripts/run.sh: ten tracks of 20 to 60 seconds.
 const std::vector<std::uint32_t> kDemoTrackSeconds = {34, 52, 21, 45, 28, 60, 39, 24, 57, 31};
-
-std::int64_t monotonicNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 double cpuSeconds()
 {
@@ -121,15 +110,7 @@ int runChild(int idleSeconds)
     try {
         installPlayerResources(IApplication::current().userResourceLibrary());
         PlayerWindow window(mainWindowId);
-        QWidget* frame = QApplication::topLevelWidgets().value(0);
-        QElapsedTimer waited;
-        waited.start();
-        while (frame != nullptr && frame->windowHandle() != nullptr && !frame->windowHandle()->isExposed() &&
-               waited.elapsed() < kExposeTimeoutMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        QCoreApplication::processEvents();
-        std::printf("shown %lld\n", static_cast<long long>(monotonicNs()));
-        std::fflush(stdout);
+        reportWindowShown();
         if (idleSeconds > 0) {
             waitMs(kSettleMs);
             const double cpuBefore = cpuSeconds();
@@ -158,63 +139,6 @@ int runChild(int idleSeconds)
     return 0;
 }
 
-struct ChildRun {
-    std::int64_t startedNs = 0;
-    std::string output;
-    bool succeeded = false;
-};
-
-// Starts this program again as a child and collects what it prints.
-ChildRun spawnChild(int idleSeconds)
-{
-    ChildRun run;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    const std::string idle = std::to_string(idleSeconds);
-    char childFlag[] = "--child";
-    char self[] = "/proc/self/exe";
-    std::vector<char*> arguments = {self, childFlag, const_cast<char*>(idle.c_str()), nullptr};
-
-    pid_t pid = 0;
-    run.startedNs = monotonicNs();
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, arguments.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        return run;
-    }
-    char buffer[512];
-    ssize_t count = 0;
-    while ((count = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        run.output.append(buffer, static_cast<std::size_t>(count));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
-
-std::string valueAfter(const std::string& output, const std::string& key)
-{
-    const std::size_t at = output.find(key + " ");
-    if (at == std::string::npos)
-        return {};
-    const std::size_t end = output.find('\n', at);
-    return output.substr(at + key.size() + 1,
-                         end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
-}
-
-const char* verdict(bool met)
-{
-    return met ? "ok" : "MISSED";
-}
-
 int runBenchmark(int idleSeconds)
 {
     // Without a display the children run on Qt's offscreen platform.
@@ -240,7 +164,7 @@ int runBenchmark(int idleSeconds)
 
     std::vector<double> startupMs;
     for (int run = 0; run < kStartupRuns; ++run) {
-        const ChildRun child = spawnChild(0);
+        const ChildRun child = runSelfAsChild({"0"});
         const std::string shown = valueAfter(child.output, "shown");
         if (!child.succeeded || shown.empty()) {
             std::fprintf(stderr, "kestrune-bench-startup: the player did not come up\n");
@@ -251,7 +175,7 @@ int runBenchmark(int idleSeconds)
     std::sort(startupMs.begin(), startupMs.end());
     const double median = startupMs[startupMs.size() / 2];
 
-    const ChildRun idle = spawnChild(idleSeconds);
+    const ChildRun idle = runSelfAsChild({std::to_string(idleSeconds)});
     std::istringstream figures(valueAfter(idle.output, "idle"));
     double memoryMb = 0;
     double cpu = 0;

@@ -1,0 +1,27 @@
+// What the benchmarks that start the player in child processes share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+std::int64_t monotonicNs();
+
+// Waits until the first top-level window is exposed (or a few seconds have
+// passed) and prints "shown <monotonic ns>".
+void reportWindowShown();
+
+struct ChildRun {
+    std::int64_t startedNs = 0;
+    std::string output;
+    bool succeeded = false;
+};
+
+// Starts this program again as "<self> --child <arguments...>" and collects
+// what it prints until it ends.
+ChildRun runSelfAsChild(const std::vector<std::string>& arguments);
+
+// The rest of the line after "<key> " in output, or "" when there is none.
+std::string valueAfter(const std::string& output, const std::string& key);
+
+const char* verdict(bool met);
