@@ -151,8 +151,11 @@ void AudioCdTransport::endScan()
 
 void AudioCdTransport::startPlay(FrameRange range, EndAction endAction)
 {
+    // Only a play that runs to the end of its entry goes on into the next
+    // one without a break; after a shorter range (a music-scan segment) the
+    // next entry is started afresh, once the end has been heard.
     std::optional<FrameRange> next;
-    if (endAction == EndAction::moveOn && entry < contents.numberOfEntries())
+    if (endAction == EndAction::moveOn && entry < contents.numberOfEntries() && range.end == entryRange(entry).end)
         next = entryRange(entry + 1);
     state = Mode::playing;
     playRange = range;
