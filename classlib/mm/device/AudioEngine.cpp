@@ -248,8 +248,11 @@ void AudioEngine::discard(std::uint32_t frames)
     // The output holds nothing now: all it took before has been heard.
     latency = 0;
     quietFrames = kAllPlayed;
-    const std::uint64_t oldest = history.empty() ? streamIndex : history.front().stream;
+    // What was handed out before the last drop has been dealt with then: an
+    // output that overestimates what it held must not undo that change.
+    const std::uint64_t oldest = std::max(history.empty() ? streamIndex : history.front().stream, droppedAt);
     const std::uint64_t target = streamIndex - std::min<std::uint64_t>(frames, streamIndex - oldest);
+    droppedAt = target;
     if (target == streamIndex)
         return;
     std::optional<VolumeRamp> restored;
@@ -304,7 +307,9 @@ void AudioEngine::remember(std::uint64_t stream, DiscFrame disc, std::uint32_t f
     if (frames == 0)
         return;
     Handed* last = history.empty() ? nullptr : &history.back();
-    if (!audio && last && !last->audio && last->stream + last->frames == stream) {
+    // Silence in a row is kept as one piece, but never across a drop: the
+    // volume may have changed there.
+    if (!audio && last && !last->audio && last->stream + last->frames == stream && last->stream >= droppedAt) {
         last->frames += frames;
     } else {
         Handed h;
@@ -533,6 +538,15 @@ void AudioEngine::pull(std::int16_t* out, std::uint32_t frames)
     lock.unlock();
     if (refill)
         wake.notify_all();
+}
+
+std::uint32_t AudioEngine::framesReady() const
+{
+    const std::lock_guard lock(mutex);
+    // Only a play whose reader is still at work has frames to wait for.
+    if (reading != Reading::onThread || state != State::playing || readPos >= readEnd)
+        return UINT32_MAX;
+    return bufferedFrames;
 }
 
 std::uint64_t AudioEngine::framesUntilEvent() const

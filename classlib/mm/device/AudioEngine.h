@@ -86,6 +86,7 @@ public:
     std::uint64_t framesHandedOut() const;
 
     void pull(std::int16_t* out, std::uint32_t frames) override;
+    std::uint32_t framesReady() const override;
     std::uint64_t framesUntilEvent() const override;
     void setOutputLatency(std::uint32_t frames) override;
     bool isQuiet() const override;
@@ -172,6 +173,8 @@ private:
     std::deque<Marker> markers;
     std::deque<Handed> history;
     std::uint64_t historyFrames = 0;
+    // Stream index at the output's last drop.
+    std::uint64_t droppedAt = 0;
     VolumeRamp volume;
 
     // Used by whoever reads, one at a time.

@@ -5,7 +5,7 @@
 
 // What an audio output pulls from: 44.1 kHz, 16-bit, stereo, interleaved.
 // pull() never blocks on the drive for long and always fills every frame
-// asked for (silence where there is nothing to play). pull(),
+// asked for (silence where there is nothing to play). pull(), framesReady(),
 // framesUntilEvent(), setOutputLatency(), isQuiet() and discard() may be
 // called from the output's thread; setChangeHandler() belongs to the
 // user-interface thread.
@@ -25,6 +25,9 @@ public:
 
     virtual ~PcmSource() = default;
     virtual void pull(std::int16_t* out, std::uint32_t frames) = 0;
+    // How many frames a pull would hand out now without silence standing in
+    // for frames still being read: an output that can wait takes no more.
+    virtual std::uint32_t framesReady() const = 0;
     // Frames until the source has a report to make (see IMMClock::FrameConsumer).
     virtual std::uint64_t framesUntilEvent() const = 0;
     // Frames that the output has taken but not yet played.

@@ -5,6 +5,7 @@
 #include "PcmSource.h"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +23,10 @@ constexpr std::uint32_t kRequestBytes = 100 * kBytesPerMs;
 // Playback starts (after a start, an underrun or a drop) once this much is there.
 constexpr std::uint32_t kStartBytes = 20 * kBytesPerMs;
 constexpr auto kConnectTimeout = std::chrono::seconds(3);
+// How soon to try again when the source had not read far enough to fill a request.
+constexpr pa_usec_t kRetryUsec = 5000;
+// How long the server's timing may lag a drop or a cork.
+constexpr pa_usec_t kSettleUsec = 100000;
 
 std::string serverError(pa_context* context)
 {
@@ -37,12 +42,22 @@ struct PulseAudioOutput::Connection {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
+    pa_time_event* retry = nullptr;
     bool corked = false;
+    // Since the last drop: frames written, and time spent playing them.
+    std::uint64_t writtenSinceDrop = 0;
+    pa_usec_t playedUsec = 0;
+    pa_usec_t playingSince = 0;
+    // The last drop or cork, after which the server's timing needs a moment.
+    pa_usec_t settledAt = 0;
+    timeval settledWall{};
 
     ~Connection()
     {
         if (loop)
             pa_threaded_mainloop_stop(loop);
+        if (retry)
+            pa_threaded_mainloop_get_api(loop)->time_free(retry);
         if (stream) {
             pa_stream_set_write_callback(stream, nullptr, nullptr);
             pa_stream_set_state_callback(stream, nullptr, nullptr);
@@ -64,14 +79,29 @@ struct PulseAudioOutput::Connection {
             failed("the sound server stopped playing");
     }
 
-    // Frames the server still holds: written but not yet heard.
+    // Frames the server still holds: written but not yet heard. The
+    // server's timing says so once it has settled after the last drop or
+    // cork; until then, what was written since the drop less what the time
+    // spent uncorked since can have played.
     std::uint32_t heldFrames() const
     {
+        const pa_usec_t now = pa_rtclock_now();
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
         pa_usec_t usec = 0;
         int negative = 0;
-        if (pa_stream_get_latency(stream, &usec, &negative) != 0 || negative)
-            return 0;
-        return static_cast<std::uint32_t>(usec * kFramesPerSecond / 1000000);
+        if (timing && now > settledAt && now - settledAt > kSettleUsec &&
+            pa_timeval_load(&timing->timestamp) > pa_timeval_load(&settledWall) + kSettleUsec &&
+            pa_stream_get_latency(stream, &usec, &negative) == 0 && !negative)
+            return static_cast<std::uint32_t>(usec * kFramesPerSecond / 1000000);
+        const pa_usec_t played = playedUsec + (corked ? 0 : now - playingSince);
+        const std::uint64_t playedFrames = played * kFramesPerSecond / 1000000;
+        return static_cast<std::uint32_t>(writtenSinceDrop > playedFrames ? writtenSinceDrop - playedFrames : 0);
+    }
+
+    void settle()
+    {
+        settledAt = pa_rtclock_now();
+        pa_gettimeofday(&settledWall);
     }
 
     // On the main loop's thread, with its lock held.
@@ -79,6 +109,13 @@ struct PulseAudioOutput::Connection {
     {
         if (corked || !source)
             return;
+        // Silence must not stand in for frames still being read: write what
+        // is there and come back for the rest.
+        const std::uint32_t ready = source->framesReady();
+        if (bytes > std::size_t{ready} * kBytesPerFrame) {
+            bytes = std::size_t{ready} * kBytesPerFrame;
+            scheduleRetry();
+        }
         bytes -= bytes % kBytesPerFrame;
         while (bytes > 0) {
             void* data = nullptr;
@@ -97,6 +134,7 @@ struct PulseAudioOutput::Connection {
                 fail();
                 return;
             }
+            writtenSinceDrop += size / kBytesPerFrame;
             bytes -= size;
         }
         source->setOutputLatency(heldFrames());
@@ -104,11 +142,34 @@ struct PulseAudioOutput::Connection {
             cork(true);
     }
 
+    void scheduleRetry()
+    {
+        if (retry)
+            return;
+        retry = pa_context_rttime_new(context, pa_rtclock_now() + kRetryUsec, &Connection::onRetry, this);
+    }
+
+    static void onRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* self)
+    {
+        auto* c = static_cast<Connection*>(self);
+        api->time_free(event);
+        c->retry = nullptr;
+        const std::size_t writable = pa_stream_writable_size(c->stream);
+        if (writable != static_cast<std::size_t>(-1) && writable > 0)
+            c->write(writable);
+    }
+
     void cork(bool on)
     {
         if (corked == on)
             return;
+        const pa_usec_t now = pa_rtclock_now();
+        if (on)
+            playedUsec += now - playingSince;
+        else
+            playingSince = now;
         corked = on;
+        settle();
         if (pa_operation* op = pa_stream_cork(stream, on ? 1 : 0, nullptr, nullptr))
             pa_operation_unref(op);
     }
@@ -122,15 +183,17 @@ struct PulseAudioOutput::Connection {
             const std::uint32_t held = heldFrames();
             if (pa_operation* op = pa_stream_flush(stream, nullptr, nullptr))
                 pa_operation_unref(op);
+            writtenSinceDrop = 0;
+            playedUsec = 0;
+            playingSince = pa_rtclock_now();
+            settle();
             source->discard(held);
             apply();
             if (!source->isQuiet()) {
                 cork(false);
-                // The server asks for what it lacks once the flush reaches it;
-                // what it allows already is written now.
-                const std::size_t writable = pa_stream_writable_size(stream);
-                if (writable != static_cast<std::size_t>(-1) && writable > 0)
-                    write(writable);
+                // The server holds nothing now: fill it at once rather than
+                // wait for it to ask (its requests count what is written here).
+                write(kTargetBytes);
             }
         } else {
             apply();

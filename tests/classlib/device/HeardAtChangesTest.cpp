@@ -193,6 +193,11 @@ private:
 TEST_F(HeardAtChangesTest, AMusicScanSegmentStartsFromSilenceAndFadesIn)
 {
     SegmentPlayer segments(cd());
+    // Stopped after playing at full level: the output holds silence taken at that level.
+    cd().play();
+    env.advance(1000);
+    cd().stop();
+    env.advance(500);
     const std::int64_t first = env.nowMs();
     segments.playSegment(kTrack1Ms);
     segments.armed = true;
@@ -212,10 +217,12 @@ TEST_F(HeardAtChangesTest, AMusicScanSegmentStartsFromSilenceAndFadesIn)
         }
         return std::sqrt(heard / original);
     };
-    int loudest = 0;
-    for (const auto& f : env.framesFrom(second, 441))
-        loudest = std::max({loudest, std::abs(int{f.left}), std::abs(int{f.right})});
-    EXPECT_LT(loudest, 100) << "the segment's first 10 ms are nearly silent";
+    for (const std::int64_t start : {first, second}) {
+        int loudest = 0;
+        for (const auto& f : env.framesFrom(start, 441))
+            loudest = std::max({loudest, std::abs(int{f.left}), std::abs(int{f.right})});
+        EXPECT_LT(loudest, 100) << "a segment's first 10 ms are nearly silent, " << start - first << " ms";
+    }
     EXPECT_LT(levelAt(second, framesOf(1.0)), 0.01);
     EXPECT_NEAR(levelAt(second + 500, framesOf(1.5)), 0.5, 0.02);
     const auto place = env.heardAt(second + 1500);
