@@ -299,6 +299,10 @@ struct Continuity {
     std::int64_t entryChangeFrames = 0; // lost or added where one track meets the next
     std::uint64_t differingFrames = 0;  // against the disc image, from its first frame on
     bool complete = false;
+    std::uint64_t unrecorded = 0;
+    std::size_t marks = 0;
+    std::size_t expectedMarks = 0;
+    bool exact() const { return complete && differingFrames == 0 && lostSectors == 0; }
 };
 
 Continuity checkContinuity(const Stream& rec, const TestDisc& disc, const std::vector<char>& image)
@@ -325,11 +329,28 @@ Continuity checkContinuity(const Stream& rec, const TestDisc& disc, const std::v
             c.insertedFrames += static_cast<std::uint64_t>(gap);
         }
     }
-    c.complete = marks.size() == expectedSectors && marks.front().mark == DiscMark{1, 0};
-    const std::size_t first = marks.front().frameOffset;
+    c.marks = marks.size();
+    c.expectedMarks = expectedSectors;
+    // Where the disc's first frame lies in the recording, from the first mark found.
+    std::int64_t firstSector = 0;
+    for (const auto& t : disc.toc().tracks) {
+        if (t.number < marks.front().mark.track)
+            firstSector += t.endLba - t.startLba;
+    }
+    firstSector += marks.front().mark.sectorInTrack;
+    const std::int64_t start = static_cast<std::int64_t>(marks.front().frameOffset) - firstSector * kSector;
+    // The monitor may begin a few frames into the disc: they are counted apart.
+    c.unrecorded = start < 0 ? static_cast<std::uint64_t>(-start) : 0;
+    c.complete = c.unrecorded < kSector;
+    if (std::getenv("KESTRUNE_BENCH_DEBUG"))
+        std::fprintf(stderr, "first mark %u/%u at %zu, last %u/%u at %zu, start %lld\n", marks.front().mark.track,
+                     marks.front().mark.sectorInTrack, marks.front().frameOffset, marks.back().mark.track,
+                     marks.back().mark.sectorInTrack, marks.back().frameOffset, static_cast<long long>(start));
+    if (!c.complete)
+        return c;
     const std::size_t imageFrames = image.size() / 4;
-    for (std::size_t i = 0; i < imageFrames; ++i) {
-        const std::size_t at = first + i;
+    for (std::size_t i = c.unrecorded; i < imageFrames; ++i) {
+        const auto at = static_cast<std::size_t>(start + static_cast<std::int64_t>(i));
         if (at >= rec.frames() || std::memcmp(&rec.s[2 * at], &image[4 * i], 4) != 0)
             ++c.differingFrames;
     }
@@ -354,7 +375,7 @@ int continuousMain(int runs, int seconds)
     const std::vector<char> image = readFile(bin);
     const double minutes = static_cast<double>(image.size()) / 4 / kRate / 60;
     std::printf("| run | player CPU s/min | paplay CPU s/min | ratio | player underruns | paplay underruns | "
-                "player bit-exact | frames lost/added at entry changes |\n|---|---|---|---|---|---|---|---|\n");
+                "bit-exact, player / paplay | frames lost/added at entry changes |\n|---|---|---|---|---|---|---|---|\n");
     for (int run = 1; run <= runs; ++run) {
         Recorder playerRec("player");
         Recorder peerRec("peer");
@@ -373,10 +394,16 @@ int continuousMain(int runs, int seconds)
         const Continuity b = checkContinuity({peerRec.samples()}, disc, image);
         const double pc = player.cpuSeconds() / minutes;
         const double qc = peer.cpuSeconds() / minutes;
-        std::printf("| %d | %.3f | %.3f | %.2f | %d (%.1f ms) | %d (%.1f ms) | %s | %lld |\n", run, pc, qc, pc / qc,
-                    a.underruns, static_cast<double>(a.insertedFrames) / 44.1, b.underruns,
-                    static_cast<double>(b.insertedFrames) / 44.1,
-                    a.complete && a.differingFrames == 0 && a.lostSectors == 0 ? "yes" : "NO",
+        const auto verdict = [](const Continuity& c) {
+            if (c.exact())
+                return c.unrecorded ? "yes (from frame " + std::to_string(c.unrecorded) + ")" : std::string("yes");
+            return "NO (" + std::to_string(c.marks) + "/" + std::to_string(c.expectedMarks) + " marks, " +
+                   std::to_string(c.lostSectors) + " out of order, " + std::to_string(c.differingFrames) +
+                   " frames differ)";
+        };
+        std::printf("| %d | %.3f | %.3f | %.2f | %d (%.1f ms) | %d (%.1f ms) | %s / %s | %lld |\n", run, pc, qc,
+                    pc / qc, a.underruns, static_cast<double>(a.insertedFrames) / 44.1, b.underruns,
+                    static_cast<double>(b.insertedFrames) / 44.1, verdict(a).c_str(), verdict(b).c_str(),
                     static_cast<long long>(a.entryChangeFrames));
         std::fflush(stdout);
     }

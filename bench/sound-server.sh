@@ -26,7 +26,7 @@ cleanup() {
   wait 2>/dev/null || true
   rm -rf "$dir"
 }
-trap cleanup EXIT
+trap cleanup EXIT INT TERM
 
 # A server of our own: nothing but two null sinks and a socket, no session bus.
 export XDG_RUNTIME_DIR=$dir HOME=$dir PULSE_SERVER=unix:$dir/native
@@ -36,6 +36,12 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=
 pids+=($!)
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl info >/dev/null
+# Keep both sinks running on silence: a sink that starts from idle loses the
+# first milliseconds of its monitor, which would look like lost frames.
+for sink in player peer; do
+  pacat --raw --format=s16le --rate=44100 --channels=2 -d "$sink" </dev/zero &
+  pids+=($!)
+done
 
 if ((loaded)); then
   stress-ng --cpu "$(nproc)" --quiet >/dev/null 2>&1 &
