@@ -159,6 +159,7 @@ void AudioCdTransport::startPlay(FrameRange range, EndAction endAction)
         next = entryRange(entry + 1);
     state = Mode::playing;
     playRange = range;
+    playGoesOn = next.has_value();
     playEnd = endAction;
     endWhilePaused = false;
     ++plays;
@@ -351,8 +352,23 @@ void AudioCdTransport::onPlayEnd(AudioEngine::PlayEnd end, const std::string&)
         ++entry;
         const FrameRange range = entryRange(entry);
         stoppedAt = range.start;
-        startPlay(range, EndAction::moveOn);
-        listener.trackStarted(trackTimeAt(position()));
+        if (playGoesOn) {
+            startPlay(range, EndAction::moveOn);
+            listener.trackStarted(trackTimeAt(position()));
+            return;
+        }
+        // Started afresh (after a shorter range): nothing of it is heard
+        // before the observers have handled its track start, which may set
+        // the volume for it first.
+        engine.hold(true);
+        try {
+            startPlay(range, EndAction::moveOn);
+            listener.trackStarted(trackTimeAt(position()));
+        } catch (...) {
+            engine.hold(false);
+            throw;
+        }
+        engine.hold(false);
     } else {
         engine.stop();
         state = Mode::stopped;

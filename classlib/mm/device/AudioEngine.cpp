@@ -167,6 +167,14 @@ void AudioEngine::stop()
     });
 }
 
+void AudioEngine::hold(bool on)
+{
+    change([this, on] {
+        const std::lock_guard lock(mutex);
+        held = on;
+    });
+}
+
 bool AudioEngine::isActive() const
 {
     const std::lock_guard lock(mutex);
@@ -482,7 +490,7 @@ void AudioEngine::pull(std::int16_t* out, std::uint32_t frames)
 {
     std::unique_lock lock(mutex);
     std::uint32_t done = 0;
-    while (done < frames && state == State::playing) {
+    while (done < frames && state == State::playing && !held) {
         if (chunks.empty()) {
             if (reading == Reading::onDemand && readChunk(lock))
                 continue;
@@ -544,7 +552,7 @@ std::uint32_t AudioEngine::framesReady() const
 {
     const std::lock_guard lock(mutex);
     // Only a play whose reader is still at work has frames to wait for.
-    if (reading != Reading::onThread || state != State::playing || readPos >= readEnd)
+    if (reading != Reading::onThread || state != State::playing || held || readPos >= readEnd)
         return UINT32_MAX;
     return bufferedFrames;
 }

@@ -74,6 +74,9 @@ public:
     void pause();
     void resume();
     void stop();
+    // While held, the engine hands out silence and keeps its place: a play
+    // asked meanwhile is first heard on release, with the volume then in force.
+    void hold(bool on);
     // A play was asked and has neither been stopped nor failed (it may be paused).
     bool isActive() const;
     // The frame the output is playing now.
@@ -148,6 +151,7 @@ private:
     std::uint64_t serial = 0;
     std::uint64_t readGeneration = 0;
     State state = State::idle;
+    bool held = false;
     FrameRange range;
     std::optional<FrameRange> next;
     // Reading side.

@@ -265,6 +265,20 @@ TEST_F(AudioEngineTest, EveryChangeOfWhatIsHeardGoesThroughTheOutput)
     engine.setChangeHandler({});
 }
 
+TEST_F(AudioEngineTest, APlayAskedWhileHeldStartsFromItsFirstFrameOnRelease)
+{
+    engine.hold(true);
+    engine.play(trackRange(2));
+    clock.advance(100);
+    EXPECT_EQ(heard(100), (FakeDiscDrive::Origin{0, 0}));
+    EXPECT_EQ(engine.position(), trackRange(2).start);
+    engine.hold(false);
+    const std::uint64_t released = capture.framesConsumed();
+    clock.advance(100);
+    EXPECT_EQ(heard(released), (FakeDiscDrive::Origin{2, 0}));
+    EXPECT_EQ(heard(released + 1000), (FakeDiscDrive::Origin{2, 1000}));
+}
+
 TEST_F(AudioEngineTest, ReadsAheadInChunksOfSectors)
 {
     engine.play(trackRange(1));
