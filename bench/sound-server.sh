@@ -39,7 +39,7 @@ pactl info >/dev/null
 # Keep both sinks running on silence: a sink that starts from idle loses the
 # first milliseconds of its monitor, which would look like lost frames.
 for sink in player peer; do
-  pacat --raw --format=s16le --rate=44100 --channels=2 -d "$sink" </dev/zero &
+  pacat --raw --format=s16le --rate=44100 --channels=2 -d "$sink" </dev/zero 2>/dev/null &
   pids+=($!)
 done
 
