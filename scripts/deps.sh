@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the player need, when any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
-          qt6-base-dev qt6-multimedia-dev libgl-dev libcdio-dev fonts-dseg
+          qt6-base-dev libgl-dev libcdio-dev libpulse-dev fonts-dseg
           xvfb xauth libx11-dev dbus at-spi2-core)
 missing=()
 for p in "${packages[@]}"; do

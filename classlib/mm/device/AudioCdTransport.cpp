@@ -151,11 +151,15 @@ void AudioCdTransport::endScan()
 
 void AudioCdTransport::startPlay(FrameRange range, EndAction endAction)
 {
+    // Only a play that runs to the end of its entry goes on into the next
+    // one without a break; after a shorter range (a music-scan segment) the
+    // next entry is started afresh, once the end has been heard.
     std::optional<FrameRange> next;
-    if (endAction == EndAction::moveOn && entry < contents.numberOfEntries())
+    if (endAction == EndAction::moveOn && entry < contents.numberOfEntries() && range.end == entryRange(entry).end)
         next = entryRange(entry + 1);
     state = Mode::playing;
     playRange = range;
+    playGoesOn = next.has_value();
     playEnd = endAction;
     endWhilePaused = false;
     ++plays;
@@ -348,8 +352,23 @@ void AudioCdTransport::onPlayEnd(AudioEngine::PlayEnd end, const std::string&)
         ++entry;
         const FrameRange range = entryRange(entry);
         stoppedAt = range.start;
-        startPlay(range, EndAction::moveOn);
-        listener.trackStarted(trackTimeAt(position()));
+        if (playGoesOn) {
+            startPlay(range, EndAction::moveOn);
+            listener.trackStarted(trackTimeAt(position()));
+            return;
+        }
+        // Started afresh (after a shorter range): nothing of it is heard
+        // before the observers have handled its track start, which may set
+        // the volume for it first.
+        engine.hold(true);
+        try {
+            startPlay(range, EndAction::moveOn);
+            listener.trackStarted(trackTimeAt(position()));
+        } catch (...) {
+            engine.hold(false);
+            throw;
+        }
+        engine.hold(false);
     } else {
         engine.stop();
         state = Mode::stopped;

@@ -93,6 +93,8 @@ private:
     Mode state = Mode::noDisc;
     DiscFrame stoppedAt = 0; // the position while stopped
     FrameRange playRange;
+    // The play runs on into the next entry without a break.
+    bool playGoesOn = false;
     EndAction playEnd = EndAction::moveOn;
     bool endWhilePaused = false;
     std::uint64_t plays = 0;

@@ -14,6 +14,10 @@ namespace {
 // drive reads in one request without stalling.
 constexpr std::uint32_t kTargetFrames = kFramesPerSecond / 2;
 constexpr std::uint32_t kChunkSectors = 8;
+// What the engine keeps of what it handed out: more than any output holds.
+constexpr std::uint64_t kHistoryFrames = kFramesPerSecond;
+// Silence handed out since everything before it was heard, as far as it counts.
+constexpr std::uint64_t kAllPlayed = UINT32_MAX;
 
 // Sectors from lba to the end of the track that holds it (or the next track's
 // start, or the lead-out), so that a chunk never mixes audio and data.
@@ -84,6 +88,8 @@ void AudioEngine::play(FrameRange newRange, std::optional<FrameRange> newNext)
                 markers.push_back({streamIndex, range.start, false});
             }
             inNext = false;
+            for (auto& h : history)
+                h.inNext = false;
             for (auto& c : chunks)
                 c.startsNext = false;
             nextStartPending = false;
@@ -94,35 +100,45 @@ void AudioEngine::play(FrameRange newRange, std::optional<FrameRange> newNext)
                 readPos = next->start;
                 readEnd = next->end;
             }
-        } else {
-            flush();
-            state = State::playing;
-            range = newRange;
-            next = newNext;
-            readPos = range.start;
-            readEnd = range.end;
-            handedPos = range.start;
-            // Until the first frame of the new range is heard, the position is its start.
-            markers.clear();
-            markers.push_back({streamIndex - std::min<std::uint64_t>(latency, streamIndex), range.start, false});
-            if (range.isEmpty()) {
-                endHanded = true;
-                endStream = streamIndex;
-                endReported = true;
-                postReport(PlayEnd::reached, {});
-            }
+            quietFrames = 0;
+            wake.notify_all();
+            return;
+        }
+    }
+    change([this, newRange, newNext] {
+        const std::lock_guard lock(mutex);
+        flush();
+        state = State::playing;
+        range = newRange;
+        next = newNext;
+        readPos = range.start;
+        readEnd = range.end;
+        handedPos = range.start;
+        // Until the first frame of the new range is heard, the position is its start.
+        markers.clear();
+        markers.push_back({streamIndex - std::min<std::uint64_t>(latency, streamIndex), range.start, false});
+        if (range.isEmpty()) {
+            endHanded = true;
+            endStream = streamIndex;
+            endReported = true;
+            postReport(PlayEnd::reached, {});
         }
         quietFrames = 0;
-    }
-    wake.notify_all();
-    wakeOutput();
+    });
 }
 
 void AudioEngine::pause()
 {
-    const std::lock_guard lock(mutex);
-    if (state == State::playing)
-        state = State::paused;
+    {
+        const std::lock_guard lock(mutex);
+        if (state != State::playing)
+            return;
+    }
+    change([this] {
+        const std::lock_guard lock(mutex);
+        if (state == State::playing)
+            state = State::paused;
+    });
 }
 
 void AudioEngine::resume()
@@ -131,18 +147,32 @@ void AudioEngine::resume()
         const std::lock_guard lock(mutex);
         if (state != State::paused)
             return;
+    }
+    change([this] {
+        const std::lock_guard lock(mutex);
+        if (state != State::paused)
+            return;
         state = State::playing;
         quietFrames = 0;
-    }
-    wakeOutput();
+    });
 }
 
 void AudioEngine::stop()
 {
-    const std::lock_guard lock(mutex);
-    ++serial;
-    flush();
-    state = State::idle;
+    change([this] {
+        const std::lock_guard lock(mutex);
+        ++serial;
+        flush();
+        state = State::idle;
+    });
+}
+
+void AudioEngine::hold(bool on)
+{
+    change([this, on] {
+        const std::lock_guard lock(mutex);
+        held = on;
+    });
 }
 
 bool AudioEngine::isActive() const
@@ -170,17 +200,14 @@ DiscFrame AudioEngine::position() const
 
 void AudioEngine::setVolume(VolumeRamp::Channel channel, double gain, std::uint32_t rampFrames)
 {
-    bool ramping;
-    {
+    // A ramp moves on only as frames are pulled, even in silence: the change
+    // wakes a resting output.
+    change([this, channel, gain, rampFrames] {
         const std::lock_guard lock(mutex);
         volume.rampTo(channel, gain, rampFrames);
-        ramping = volume.isRamping();
-        if (ramping)
+        if (volume.isRamping())
             quietFrames = 0;
-    }
-    // A ramp moves on only as frames are pulled, even in silence.
-    if (ramping)
-        wakeOutput();
+    });
 }
 
 bool AudioEngine::isRamping() const
@@ -207,17 +234,109 @@ bool AudioEngine::isQuiet() const
     return state != State::playing && !volume.isRamping() && quietFrames >= latency;
 }
 
-void AudioEngine::setWakeHandler(WakeHandler handler)
+void AudioEngine::setChangeHandler(ChangeHandler handler)
 {
-    wakeHandler = std::move(handler);
+    changeHandler = std::move(handler);
 }
 
 // Called without the mutex held: the output takes its own lock, inside which
-// it may ask isQuiet().
-void AudioEngine::wakeOutput()
+// it calls discard() and the change, both of which take ours.
+void AudioEngine::change(const std::function<void()>& apply)
 {
-    if (wakeHandler)
-        wakeHandler();
+    if (changeHandler)
+        changeHandler(apply);
+    else
+        apply();
+    wake.notify_all();
+}
+
+void AudioEngine::discard(std::uint32_t frames)
+{
+    const std::lock_guard lock(mutex);
+    // The output holds nothing now: all it took before has been heard.
+    latency = 0;
+    quietFrames = kAllPlayed;
+    // What was handed out before the last drop has been dealt with then: an
+    // output that overestimates what it held must not undo that change.
+    const std::uint64_t oldest = std::max(history.empty() ? streamIndex : history.front().stream, droppedAt);
+    const std::uint64_t target = streamIndex - std::min<std::uint64_t>(frames, streamIndex - oldest);
+    droppedAt = target;
+    if (target == streamIndex)
+        return;
+    std::optional<VolumeRamp> restored;
+    while (!history.empty()) {
+        Handed& h = history.back();
+        if (h.stream + h.frames <= target)
+            break;
+        const auto keep = static_cast<std::uint32_t>(target > h.stream ? target - h.stream : 0);
+        const std::uint32_t back = h.frames - keep;
+        restored = h.volumeBefore;
+        restored->skip(keep);
+        if (h.audio && state != State::idle) {
+            if (inNext && !h.inNext) {
+                // Back before the end of the range: the next one waits for it again.
+                if (!chunks.empty())
+                    chunks.front().startsNext = true;
+                inNext = false;
+            }
+            std::vector<std::int16_t> samples(h.samples.begin() + 2 * std::ptrdiff_t{keep},
+                                              h.samples.begin() + 2 * std::ptrdiff_t{h.frames});
+            chunks.push_front({h.disc + keep, back, 0, false, std::move(samples)});
+            bufferedFrames += back;
+            handedPos = h.disc + keep;
+        } else if (!h.audio) {
+            handedPos = h.disc;
+        }
+        historyFrames -= back;
+        if (keep > 0) {
+            h.frames = keep;
+            if (h.audio)
+                h.samples.resize(std::size_t{keep} * 2);
+            break;
+        }
+        history.pop_back();
+    }
+    if (restored)
+        volume = *restored;
+    streamIndex = target;
+    while (markers.size() > 1 && markers.back().stream >= target)
+        markers.pop_back();
+    if (endHanded && endStream > target && !endReported)
+        endHanded = false;
+    if (nextEndHanded && nextEndStream > target)
+        nextEndHanded = false;
+}
+
+void AudioEngine::remember(std::uint64_t stream, DiscFrame disc, std::uint32_t frames, bool audio,
+                           const std::int16_t* samples)
+{
+    // Called from pull() before the volume is applied to the frames pulled.
+    const auto intoPull = static_cast<std::uint32_t>(stream - streamIndex);
+    if (frames == 0)
+        return;
+    Handed* last = history.empty() ? nullptr : &history.back();
+    // Silence in a row is kept as one piece, but never across a drop: the
+    // volume may have changed there.
+    if (!audio && last && !last->audio && last->stream + last->frames == stream && last->stream >= droppedAt) {
+        last->frames += frames;
+    } else {
+        Handed h;
+        h.stream = stream;
+        h.disc = disc;
+        h.frames = frames;
+        h.audio = audio;
+        h.inNext = inNext;
+        h.volumeBefore = volume;
+        h.volumeBefore.skip(intoPull);
+        if (audio)
+            h.samples.assign(samples, samples + std::size_t{frames} * 2);
+        history.push_back(std::move(h));
+    }
+    historyFrames += frames;
+    while (history.size() > 1 && historyFrames - history.front().frames >= kHistoryFrames) {
+        historyFrames -= history.front().frames;
+        history.pop_front();
+    }
 }
 
 void AudioEngine::flush()
@@ -227,6 +346,9 @@ void AudioEngine::flush()
         spare.push_back(std::move(c.samples));
     chunks.clear();
     bufferedFrames = 0;
+    // What was handed out before belongs to no play from here on.
+    history.clear();
+    historyFrames = 0;
     next.reset();
     readingNext = false;
     nextStartPending = false;
@@ -368,7 +490,7 @@ void AudioEngine::pull(std::int16_t* out, std::uint32_t frames)
 {
     std::unique_lock lock(mutex);
     std::uint32_t done = 0;
-    while (done < frames && state == State::playing) {
+    while (done < frames && state == State::playing && !held) {
         if (chunks.empty()) {
             if (reading == Reading::onDemand && readChunk(lock))
                 continue;
@@ -387,6 +509,7 @@ void AudioEngine::pull(std::int16_t* out, std::uint32_t frames)
         const DiscFrame disc = c.discStart + c.taken;
         mark(streamIndex + done, disc, true);
         std::memcpy(out + 2 * done, c.samples.data() + 2 * c.taken, std::size_t{n} * 2 * sizeof(std::int16_t));
+        remember(streamIndex + done, disc, n, true, out + 2 * done);
         c.taken += n;
         done += n;
         bufferedFrames -= n;
@@ -406,12 +529,13 @@ void AudioEngine::pull(std::int16_t* out, std::uint32_t frames)
     if (done < frames) {
         mark(streamIndex + done, handedPos, false);
         std::memset(out + 2 * done, 0, std::size_t{frames - done} * 2 * sizeof(std::int16_t));
+        remember(streamIndex + done, handedPos, frames - done, false, nullptr);
     }
     streamIndex += frames;
     if (state == State::playing || volume.isRamping())
         quietFrames = 0;
     else
-        quietFrames += frames;
+        quietFrames = std::min(quietFrames + frames, kAllPlayed);
     volume.apply(out, frames);
     checkEnd();
     // Markers before what is being played now are no longer needed.
@@ -422,6 +546,15 @@ void AudioEngine::pull(std::int16_t* out, std::uint32_t frames)
     lock.unlock();
     if (refill)
         wake.notify_all();
+}
+
+std::uint32_t AudioEngine::framesReady() const
+{
+    const std::lock_guard lock(mutex);
+    // Only a play whose reader is still at work has frames to wait for.
+    if (reading != Reading::onThread || state != State::playing || held || readPos >= readEnd)
+        return UINT32_MAX;
+    return bufferedFrames;
 }
 
 std::uint64_t AudioEngine::framesUntilEvent() const

@@ -42,7 +42,13 @@ struct IMMDiscToc;
 // Resting. The engine is quiet while it does not play (stopped, paused or
 // failed), runs no volume ramp, and has handed out at least the output's
 // latency in silence since, so that what the output still holds is silence
-// too. A play, a resume or a volume ramp calls the output's wake handler.
+// too.
+//
+// Changes. A play (other than the take-over below), pause, resume, stop or
+// volume change goes through the output's change handler, which first drops
+// what the output holds: the engine takes those frames back (it keeps what it
+// handed out for a while), so that a pause or a volume change goes on from
+// what was really heard, and nothing from before a play is heard after it.
 //
 // Gapless. A play may name the range that will most likely be asked next (the
 // next entry of the play order). The engine reads and hands out that range
@@ -68,6 +74,9 @@ public:
     void pause();
     void resume();
     void stop();
+    // While held, the engine hands out silence and keeps its place: a play
+    // asked meanwhile is first heard on release, with the volume then in force.
+    void hold(bool on);
     // A play was asked and has neither been stopped nor failed (it may be paused).
     bool isActive() const;
     // The frame the output is playing now.
@@ -80,10 +89,12 @@ public:
     std::uint64_t framesHandedOut() const;
 
     void pull(std::int16_t* out, std::uint32_t frames) override;
+    std::uint32_t framesReady() const override;
     std::uint64_t framesUntilEvent() const override;
     void setOutputLatency(std::uint32_t frames) override;
     bool isQuiet() const override;
-    void setWakeHandler(WakeHandler handler) override;
+    void discard(std::uint32_t frames) override;
+    void setChangeHandler(ChangeHandler handler) override;
 
 private:
     enum class State { idle, playing, paused };
@@ -93,6 +104,17 @@ private:
         std::uint32_t taken = 0;
         bool startsNext = false; // the first frames of `next`
         std::vector<std::int16_t> samples;
+    };
+    // Frames handed out lately, as they were before the volume, kept so that
+    // frames the output drops can be handed out again.
+    struct Handed {
+        std::uint64_t stream = 0;
+        DiscFrame disc = 0;
+        std::uint32_t frames = 0;
+        bool audio = false;
+        bool inNext = false;
+        VolumeRamp volumeBefore;
+        std::vector<std::int16_t> samples; // audio only
     };
     // Where the stream handed out maps to the disc, from `stream` on.
     struct Marker {
@@ -110,13 +132,14 @@ private:
     void mark(std::uint64_t stream, DiscFrame disc, bool audio);
     void checkEnd();
     void readLoop();
-    void wakeOutput();
+    void change(const std::function<void()>& apply);
+    void remember(std::uint64_t stream, DiscFrame disc, std::uint32_t frames, bool audio, const std::int16_t* samples);
 
     std::shared_ptr<DiscDrive> drive;
     IMMClock& clock;
     const Reading reading;
     EndHandler endHandler;
-    WakeHandler wakeHandler;
+    ChangeHandler changeHandler;
     // Posted reports hold a weak copy; once the engine is gone they do nothing.
     std::shared_ptr<AudioEngine*> alive;
 
@@ -128,6 +151,7 @@ private:
     std::uint64_t serial = 0;
     std::uint64_t readGeneration = 0;
     State state = State::idle;
+    bool held = false;
     FrameRange range;
     std::optional<FrameRange> next;
     // Reading side.
@@ -151,6 +175,10 @@ private:
     // Frames handed out in a row while neither playing nor ramping.
     std::uint64_t quietFrames = 0;
     std::deque<Marker> markers;
+    std::deque<Handed> history;
+    std::uint64_t historyFrames = 0;
+    // Stream index at the output's last drop.
+    std::uint64_t droppedAt = 0;
     VolumeRamp volume;
 
     // Used by whoever reads, one at a time.

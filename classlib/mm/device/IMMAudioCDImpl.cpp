@@ -4,7 +4,7 @@
 #include "IException.h"
 #include "IMMCaptureOutput.h"
 #include "IMMDeviceEnvironment.h"
-#include "QtAudioOutput.h"
+#include "PulseAudioOutput.h"
 #include "SilentAudioOutput.h"
 #include "StrayFailure.h"
 
@@ -132,7 +132,7 @@ void IMMAudioCD::Impl::startOutput()
         break;
     case IMMDeviceEnvironment::Output::system:
         try {
-            auto sink = std::make_shared<QtAudioOutput>();
+            auto sink = std::make_shared<PulseAudioOutput>();
             sink->start(*engine, *clock, failed);
             output = std::move(sink);
             return;

@@ -20,6 +20,11 @@ IMMCaptureOutput::~IMMCaptureOutput()
     stop();
 }
 
+void IMMCaptureOutput::setQueueFrames(std::uint32_t frames)
+{
+    queueFrames = frames;
+}
+
 void IMMCaptureOutput::start(PcmSource& newSource, IMMClock& clock, FailureHandler)
 {
     stop();
@@ -31,14 +36,56 @@ void IMMCaptureOutput::start(PcmSource& newSource, IMMClock& clock, FailureHandl
         firstRecorded = 0;
         recorded.clear();
     }
+    if (queueFrames > 0) {
+        {
+            const std::lock_guard pull(pulling);
+            queue.clear();
+            fillQueue();
+        }
+        newSource.setChangeHandler([this](const std::function<void()>& change) {
+            const std::lock_guard pull(pulling);
+            PcmSource* from = source;
+            if (from)
+                from->discard(static_cast<std::uint32_t>(queue.size()));
+            queue.clear();
+            change();
+            fillQueue();
+        });
+    }
     pacing = clock.paceAudio(*this);
 }
 
 void IMMCaptureOutput::stop()
 {
     pacing.reset();
-    const std::lock_guard lock(mutex);
-    source = nullptr;
+    PcmSource* was;
+    {
+        const std::lock_guard lock(mutex);
+        was = source;
+        source = nullptr;
+    }
+    if (was && queueFrames > 0)
+        was->setChangeHandler({});
+    const std::lock_guard pull(pulling);
+    queue.clear();
+}
+
+// With `pulling` held: takes what the queue lacks from the source.
+void IMMCaptureOutput::fillQueue()
+{
+    PcmSource* from;
+    {
+        const std::lock_guard lock(mutex);
+        from = source;
+    }
+    if (!from || queue.size() >= queueFrames)
+        return;
+    const auto lacking = static_cast<std::uint32_t>(queueFrames - queue.size());
+    scratch.resize(std::size_t{lacking} * 2);
+    from->pull(scratch.data(), lacking);
+    for (std::uint32_t i = 0; i < lacking; ++i)
+        queue.push_back({scratch[2 * i], scratch[2 * i + 1]});
+    from->setOutputLatency(queueFrames);
 }
 
 void IMMCaptureOutput::setRecording(bool on)
@@ -112,28 +159,43 @@ std::vector<IMMCaptureOutput::Frame> IMMCaptureOutput::frames(std::uint64_t firs
     return result;
 }
 
+void IMMCaptureOutput::hear(const std::int16_t* samples, std::uint32_t count)
+{
+    const std::lock_guard lock(mutex);
+    if (recording) {
+        const std::size_t at = recorded.size();
+        recorded.resize(at + count);
+        std::memcpy(static_cast<void*>(recorded.data() + at), samples, std::size_t{count} * sizeof(Frame));
+    }
+    consumed += count;
+}
+
 void IMMCaptureOutput::consumeFrames(std::uint32_t frames)
 {
-    // The source is pulled outside the lock: it may report to the clock,
-    // whose callbacks may read this recording.
+    const std::lock_guard pull(pulling);
     PcmSource* from;
-    bool keep;
     {
         const std::lock_guard lock(mutex);
         from = source;
-        keep = recording;
     }
+    std::vector<std::int16_t> heard;
     while (frames > 0 && from) {
         const std::uint32_t block = std::min(frames, kBlockFrames);
         scratch.resize(std::size_t{block} * 2);
         from->pull(scratch.data(), block);
-        const std::lock_guard lock(mutex);
-        if (keep) {
-            const std::size_t at = recorded.size();
-            recorded.resize(at + block);
-            std::memcpy(static_cast<void*>(recorded.data() + at), scratch.data(), std::size_t{block} * sizeof(Frame));
+        if (queueFrames == 0) {
+            hear(scratch.data(), block);
+        } else {
+            // What leaves the queue is heard; what was pulled takes its place.
+            heard.resize(std::size_t{block} * 2);
+            for (std::uint32_t i = 0; i < block; ++i) {
+                queue.push_back({scratch[2 * i], scratch[2 * i + 1]});
+                heard[2 * i] = queue.front().left;
+                heard[2 * i + 1] = queue.front().right;
+                queue.pop_front();
+            }
+            hear(heard.data(), block);
         }
-        consumed += block;
         frames -= block;
     }
 }

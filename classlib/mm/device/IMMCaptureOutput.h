@@ -4,6 +4,7 @@
 #include "IMMClock.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -12,9 +13,14 @@ class PcmSource;
 
 // An output for tests: consumes the engine's audio at the pace of the device's
 // clock (with the manual clock, exactly the frames of the time advanced) and
-// records every sample it takes. Frame i of the stream is the audio heard
+// records every sample it hears. Frame i of the recording is the audio heard
 // i / 44100 s after the output started: unlike the program's outputs, it never
 // rests while the engine is quiet.
+//
+// It may hold frames the way a sound server does: with a queue of N frames it
+// takes each frame N frames before it is heard, and a change of the source
+// (a play, pause, stop, volume change) drops what the queue holds unheard and
+// fills it again at once.
 class IMMCaptureOutput : public AudioOutput, private IMMClock::FrameConsumer {
 public:
     struct Frame {
@@ -25,6 +31,9 @@ public:
 
     IMMCaptureOutput();
     ~IMMCaptureOutput() override;
+
+    // Set before start(); none (0) by default: each frame is heard as it is taken.
+    void setQueueFrames(std::uint32_t frames);
 
     void start(PcmSource& source, IMMClock& clock, FailureHandler failed) override;
     void stop() override;
@@ -37,7 +46,7 @@ public:
     bool isStarted() const;
     // Clock time at which the output started; frame 0 of the stream was heard then.
     std::int64_t startMs() const;
-    // Frames taken since the start, recorded or not.
+    // Frames heard since the start, recorded or not.
     std::uint64_t framesConsumed() const;
     // Stream index of the first frame still recorded, and how many are.
     std::uint64_t firstRecordedFrame() const;
@@ -48,6 +57,8 @@ public:
 
 private:
     void consumeFrames(std::uint32_t frames) override;
+    void hear(const std::int16_t* samples, std::uint32_t count);
+    void fillQueue();
     std::uint64_t framesUntilEvent() const override;
 
     mutable std::mutex mutex;
@@ -58,6 +69,11 @@ private:
     std::uint64_t firstRecorded = 0;
     std::vector<Frame> recorded;
     std::vector<std::int16_t> scratch;
+    // Pulls from the source, one at a time, without `mutex`: the source may
+    // report to the clock, whose callbacks may read this recording.
+    std::recursive_mutex pulling;
+    std::uint32_t queueFrames = 0;
+    std::deque<Frame> queue;
     // Declared last: stopping the pacing comes before the rest goes.
     std::unique_ptr<IMMClock::Pacing> pacing;
 };

@@ -5,27 +5,40 @@
 
 // What an audio output pulls from: 44.1 kHz, 16-bit, stereo, interleaved.
 // pull() never blocks on the drive for long and always fills every frame
-// asked for (silence where there is nothing to play). pull(),
-// framesUntilEvent(), setOutputLatency() and isQuiet() may be called from the
-// output's thread; setWakeHandler() belongs to the user-interface thread.
+// asked for (silence where there is nothing to play). pull(), framesReady(),
+// framesUntilEvent(), setOutputLatency(), isQuiet() and discard() may be
+// called from the output's thread; setChangeHandler() belongs to the
+// user-interface thread.
+//
+// Changes. A play, pause, resume, stop or volume change makes what the output
+// still holds stale. The source hands each such change to the output's change
+// handler, which drops what it holds unheard (telling the source through
+// discard()), runs the change while it pulls nothing, and then takes frames
+// again, at once unless the source is quiet.
 //
 // Resting. While the source is quiet an output may stop pulling; the frames
-// it does not pull are never heard, and positions do not move meanwhile. The
-// source calls the wake handler when it has something to hand out again.
+// it does not pull are never heard, and positions do not move meanwhile.
 class PcmSource {
 public:
-    // Runs on the user-interface thread, after the request that needs the output.
-    using WakeHandler = std::function<void()>;
+    // Runs on the user-interface thread; `change` must be run exactly once.
+    using ChangeHandler = std::function<void(const std::function<void()>& change)>;
 
     virtual ~PcmSource() = default;
     virtual void pull(std::int16_t* out, std::uint32_t frames) = 0;
+    // How many frames a pull would hand out now without silence standing in
+    // for frames still being read: an output that can wait takes no more.
+    virtual std::uint32_t framesReady() const = 0;
     // Frames until the source has a report to make (see IMMClock::FrameConsumer).
     virtual std::uint64_t framesUntilEvent() const = 0;
     // Frames that the output has taken but not yet played.
     virtual void setOutputLatency(std::uint32_t frames) = 0;
     // Nothing but silence to hand out, and all that was handed out before has
-    // been played: the output may rest until woken.
+    // been played: the output may rest until a change.
     virtual bool isQuiet() const = 0;
-    // Set by an output that rests, from its start to its stop; empty for none.
-    virtual void setWakeHandler(WakeHandler handler) = 0;
+    // The last `frames` frames pulled were dropped unheard: the source takes
+    // them back and hands them out again unless a change says otherwise.
+    virtual void discard(std::uint32_t frames) = 0;
+    // Set by an output that holds frames or rests, from its start to its stop;
+    // empty for none (a change then takes effect with the next pull).
+    virtual void setChangeHandler(ChangeHandler handler) = 0;
 };

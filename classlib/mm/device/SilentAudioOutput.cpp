@@ -23,13 +23,17 @@ void SilentAudioOutput::start(PcmSource& newSource, IMMClock& clock, FailureHand
     // Set before the pacing starts: the pacing thread reads it from then on.
     source = &newSource;
     pacing = clock.paceAudio(*this);
-    newSource.setWakeHandler([this] { pacing->wake(); });
+    // It holds nothing: a change only has to wake it.
+    newSource.setChangeHandler([this](const std::function<void()>& change) {
+        change();
+        pacing->wake();
+    });
 }
 
 void SilentAudioOutput::stop()
 {
     if (source)
-        source->setWakeHandler({});
+        source->setChangeHandler({});
     pacing.reset();
     source = nullptr;
 }

@@ -223,38 +223,60 @@ TEST_F(AudioEngineTest, IsQuietOnlyOnceTheOutputHoldsNothingButSilence)
     EXPECT_TRUE(engine.isQuiet());
 }
 
-TEST_F(AudioEngineTest, PlaysResumesAndRampsWakeTheOutputOnceTheyAreInForce)
+TEST_F(AudioEngineTest, EveryChangeOfWhatIsHeardGoesThroughTheOutput)
 {
     struct Row {
         const char* name;
         std::function<void()> request;
-        int wakes;
+        int changes;
+        bool quietAfter;
     };
     const Row rows[] = {
-        {"play", [&] { engine.play(trackRange(1)); }, 1},
-        {"pause", [&] { engine.pause(); }, 0},
-        {"resume", [&] { engine.resume(); }, 1},
-        {"resume while playing", [&] { engine.resume(); }, 0},
-        {"stop", [&] { engine.stop(); }, 0},
-        {"volume at once", [&] { engine.setVolume(VolumeRamp::Channel::left, 0.2, 0); }, 0},
-        {"volume ramp", [&] { engine.setVolume(VolumeRamp::Channel::left, 0.8, 4410); }, 1},
+        {"play", [&] { engine.play(trackRange(1)); }, 1, false},
+        {"pause", [&] { engine.pause(); }, 1, true},
+        {"pause while paused", [&] { engine.pause(); }, 0, true},
+        {"resume", [&] { engine.resume(); }, 1, false},
+        {"resume while playing", [&] { engine.resume(); }, 0, false},
+        {"stop", [&] { engine.stop(); }, 1, true},
+        {"volume at once", [&] { engine.setVolume(VolumeRamp::Channel::left, 0.2, 0); }, 1, true},
+        {"volume ramp", [&] { engine.setVolume(VolumeRamp::Channel::left, 0.8, 4410); }, 1, false},
     };
-    int wakes = 0;
-    std::vector<bool> quietWhenWoken;
-    // The engine's lock is free while the handler runs: an output asks it at once.
-    engine.setWakeHandler([&] {
-        ++wakes;
-        quietWhenWoken.push_back(engine.isQuiet());
+    int changes = 0;
+    std::vector<bool> quietAfter;
+    // The engine's lock is free while the handler runs, and the change is in
+    // force once it has run: an output asks at once whether to go on pulling.
+    engine.setChangeHandler([&](const std::function<void()>& change) {
+        ++changes;
+        engine.discard(0);
+        change();
+        quietAfter.push_back(engine.isQuiet());
     });
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        wakes = 0;
+        changes = 0;
+        quietAfter.clear();
         row.request();
+        EXPECT_EQ(changes, row.changes);
+        if (row.changes > 0) {
+            EXPECT_EQ(quietAfter, std::vector<bool>{row.quietAfter});
+        }
         clock.advance(10);
-        EXPECT_EQ(wakes, row.wakes);
     }
-    EXPECT_EQ(quietWhenWoken, std::vector<bool>(3, false));
-    engine.setWakeHandler({});
+    engine.setChangeHandler({});
+}
+
+TEST_F(AudioEngineTest, APlayAskedWhileHeldStartsFromItsFirstFrameOnRelease)
+{
+    engine.hold(true);
+    engine.play(trackRange(2));
+    clock.advance(100);
+    EXPECT_EQ(heard(100), (FakeDiscDrive::Origin{0, 0}));
+    EXPECT_EQ(engine.position(), trackRange(2).start);
+    engine.hold(false);
+    const std::uint64_t released = capture.framesConsumed();
+    clock.advance(100);
+    EXPECT_EQ(heard(released), (FakeDiscDrive::Origin{2, 0}));
+    EXPECT_EQ(heard(released + 1000), (FakeDiscDrive::Origin{2, 1000}));
 }
 
 TEST_F(AudioEngineTest, ReadsAheadInChunksOfSectors)

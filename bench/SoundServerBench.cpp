@@ -1,0 +1,633 @@
+// kestrune-bench-sound: plays a generated disc through the player's real
+// audio output into a sound server's null sink, side by side with paplay
+// playing the same bytes into another, records both sinks' monitors with
+// parec, and prints what came out. Not a test: run it by hand through
+// bench/sound-server.sh, which starts the private server it needs (see README.md).
+//
+//   kestrune-bench-sound continuous RUNS SECONDS   whole-disc plays, with paplay beside each
+//   kestrune-bench-sound transitions COUNT         COUNT changes of each kind, one play
+//   kestrune-bench-sound play CUE SCENARIO LOG ... the player side (run by the above)
+#include "CueBinWriter.h"
+#include "DiscWatermark.h"
+#include "IException.h"
+#include "IMMAudioCD.h"
+#include "INotification.h"
+#include "IProfile.h"
+#include "TestDisc.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr std::uint32_t kSector = 588;
+constexpr std::uint32_t kLeadInFrames = 2 * 44100;
+
+std::int64_t nowNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+void runEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// ---- The player side -------------------------------------------------------
+
+// Plays a music-scan segment at each track start, faded in, as the player's
+// observer does: level 0 at once, a one-second ramp, then the segment.
+class SegmentPlayer : public IObserver {
+public:
+    SegmentPlayer(IMMAudioCD& device, std::ofstream& log) : device(device), log(log)
+    {
+        handleNotificationsFor(device);
+    }
+    ~SegmentPlayer() override { stopHandlingNotificationsFor(device); }
+
+    void playSegment(unsigned track)
+    {
+        log << "segment " << nowNs() << ' ' << track << " 0\n";
+        device.setVolume(0);
+        device.setVolume(100, IMMDevice::allChannels, IMMMillisecondTime(1000), IMMDevice::notify);
+        device.setTimeFormat(IMMTime::milliseconds);
+        const std::uint32_t startMs = 2000 + (track - 1) * trackMs;
+        device.stop();
+        device.play(IMMTime(startMs + 500), IMMTime(startMs + 2000));
+        device.setTimeFormat(IMMTime::trackMinuteSecondFrame);
+    }
+
+    IObserver& dispatchNotificationEvent(const INotificationEvent& event) override
+    {
+        if (event.notificationId() == IMMAudioCD::trackStartedId && remaining > 0 &&
+            device.mode() == IMMDevice::playing) {
+            --remaining;
+            playSegment(++track);
+        }
+        return *this;
+    }
+
+    std::uint32_t trackMs = 0;
+    unsigned track = 0;
+    int remaining = 0;
+
+private:
+    IMMAudioCD& device;
+    std::ofstream& log;
+};
+
+// The absolute frame (from the start of track 1) the device says it is at.
+std::int64_t devicePlace(IMMAudioCD& device)
+{
+    device.setTimeFormat(IMMTime::milliseconds);
+    const auto ms = static_cast<std::int64_t>(device.position().value());
+    device.setTimeFormat(IMMTime::trackMinuteSecondFrame);
+    return ms * 441 / 10 - kLeadInFrames;
+}
+
+int playerMain(const std::string& cue, const std::string& scenario, const std::string& logPath, int count,
+               std::uint32_t trackMs)
+{
+    setenv("CDAUDIO_DRIVE", cue.c_str(), 1);
+    QTemporaryDir directory;
+    IProfile profile(directory.filePath("VORML._QZ").toStdString().c_str());
+    IMMAudioCD device(profile);
+    std::ofstream log(logPath);
+    const auto note = [&](const char* kind, std::int64_t place) {
+        log << kind << ' ' << nowNs() << ' ' << place << " 1\n";
+    };
+    runEvents(300);
+    if (scenario == "continuous") {
+        log << "start " << nowNs() << " 0 1\n";
+        device.play();
+        bool played = false;
+        for (;;) {
+            runEvents(50);
+            const bool playing = device.mode() == IMMDevice::playing;
+            if (played && !playing)
+                break;
+            played = played || playing;
+        }
+        runEvents(500);
+        return 0;
+    }
+    const std::uint32_t trackFrames = trackMs * 441 / 10;
+    device.play();
+    runEvents(1000);
+    for (int k = 0; k < count; ++k) {
+        const unsigned track = static_cast<unsigned>(k % 8) + 1;
+        device.stop();
+        note("stop", -1);
+        runEvents(400);
+        note("play", devicePlace(device));
+        device.play();
+        runEvents(700);
+        note("pause", -1);
+        device.pause();
+        runEvents(400);
+        note("resume", devicePlace(device));
+        device.play();
+        runEvents(700);
+        // Somewhere else in the entry that plays.
+        const std::int64_t now = devicePlace(device);
+        const std::int64_t entryStart = now / trackFrames * trackFrames;
+        const std::int64_t target = entryStart + (now - entryStart < 3 * 44100 ? 9 * 44100 / 2 : 44100);
+        note("seek", target);
+        device.setTimeFormat(IMMTime::milliseconds);
+        device.seek(IMMTime(static_cast<unsigned long>((target + kLeadInFrames) * 10 / 441)));
+        device.setTimeFormat(IMMTime::trackMinuteSecondFrame);
+        device.play();
+        runEvents(700);
+        note("entry", std::int64_t{track % 8} * trackFrames);
+        device.goToEntry(track % 8 + 1);
+        runEvents(700);
+        device.startScanningForward();
+        runEvents(250);
+        note("scanplay", devicePlace(device));
+        device.play();
+        runEvents(700);
+    }
+    device.stop();
+    runEvents(400);
+    SegmentPlayer segments(device, log);
+    segments.trackMs = trackMs;
+    segments.remaining = count;
+    while (segments.remaining > 0) {
+        if (device.mode() != IMMDevice::playing) {
+            // Past the last entry the device stops: start the pass again.
+            device.goToEntry(1);
+            segments.track = 1;
+            --segments.remaining;
+            segments.playSegment(1);
+        }
+        runEvents(50);
+    }
+    runEvents(2500);
+    runEvents(300);
+    return 0;
+}
+
+// ---- The measuring side ----------------------------------------------------
+
+// A child process; its CPU comes back with its exit.
+struct Child {
+    pid_t pid = -1;
+    rusage usage{};
+
+    void start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}, int outFd = -1)
+    {
+        pid = fork();
+        if (pid == 0) {
+            for (const auto& e : env)
+                putenv(strdup(e.c_str()));
+            if (outFd >= 0)
+                dup2(outFd, 1);
+            std::vector<char*> argv;
+            for (const auto& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    int wait()
+    {
+        int status = 0;
+        wait4(pid, &status, 0, &usage);
+        return status;
+    }
+    double cpuSeconds() const
+    {
+        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+};
+
+// parec on a sink's monitor, read through a pipe, with the arrival time of
+// what it hands over: the earliest arrival tells when the sink played frame 0.
+class Recorder {
+public:
+    explicit Recorder(const std::string& sink)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            throw IDeviceError("parec: no pipe");
+        child.start({"parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=2",
+                     "-d", sink + ".monitor"},
+                    {}, fds[1]);
+        close(fds[1]);
+        reader = std::thread([this, fd = fds[0]] {
+            std::vector<char> buffer(65536);
+            for (;;) {
+                const ssize_t n = read(fd, buffer.data(), buffer.size());
+                if (n <= 0)
+                    break;
+                const std::int64_t at = nowNs();
+                const std::lock_guard lock(mutex);
+                bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + n);
+                const double frames = static_cast<double>(bytes.size() / 4);
+                // The first second may come as a backlog, faster than the sink plays.
+                if (frames > kRate) {
+                    const double zero = static_cast<double>(at) - frames / kRate * 1e9;
+                    startNs = std::min(startNs, zero);
+                }
+            }
+            close(fd);
+        });
+    }
+    void stop()
+    {
+        kill(child.pid, SIGTERM);
+        child.wait();
+        reader.join();
+    }
+    std::vector<std::int16_t> samples() const
+    {
+        std::vector<std::int16_t> s(bytes.size() / 2);
+        std::memcpy(s.data(), bytes.data(), s.size() * 2);
+        return s;
+    }
+    std::int64_t frameAt(std::int64_t ns) const { return std::llround((static_cast<double>(ns) - startNs) * kRate / 1e9); }
+
+private:
+    Child child;
+    std::thread reader;
+    std::mutex mutex;
+    std::vector<char> bytes;
+    double startNs = 1e30;
+};
+
+struct Stream {
+    std::vector<std::int16_t> s;
+    std::size_t frames() const { return s.size() / 2; }
+    bool silent(std::size_t i) const { return s[2 * i] == 0 && s[2 * i + 1] == 0; }
+};
+
+struct Continuity {
+    int underruns = 0;          // silences inserted between two sectors
+    std::uint64_t insertedFrames = 0;
+    std::uint64_t lostSectors = 0;
+    std::int64_t entryChangeFrames = 0; // lost or added where one track meets the next
+    std::uint64_t differingFrames = 0;  // against the disc image, from its first frame on
+    bool complete = false;
+    std::uint64_t unrecorded = 0;
+    std::size_t marks = 0;
+    std::size_t expectedMarks = 0;
+    bool exact() const { return complete && differingFrames == 0 && lostSectors == 0; }
+};
+
+Continuity checkContinuity(const Stream& rec, const TestDisc& disc, const std::vector<char>& image)
+{
+    Continuity c;
+    const auto marks = DiscWatermark::scan(rec.s.data(), rec.frames());
+    if (marks.empty())
+        return c;
+    std::size_t expectedSectors = 0;
+    for (const auto& t : disc.toc().tracks)
+        expectedSectors += t.endLba - t.startLba;
+    for (std::size_t i = 1; i < marks.size(); ++i) {
+        const auto& a = marks[i - 1];
+        const auto& b = marks[i];
+        const bool next = b.mark.track == a.mark.track ? b.mark.sectorInTrack == a.mark.sectorInTrack + 1
+                                                       : b.mark.track == a.mark.track + 1 && b.mark.sectorInTrack == 0;
+        const auto gap = static_cast<std::int64_t>(b.frameOffset - a.frameOffset) - kSector;
+        if (!next)
+            ++c.lostSectors;
+        if (b.mark.track != a.mark.track)
+            c.entryChangeFrames += std::llabs(gap);
+        if (gap > 0) {
+            ++c.underruns;
+            c.insertedFrames += static_cast<std::uint64_t>(gap);
+        }
+    }
+    c.marks = marks.size();
+    c.expectedMarks = expectedSectors;
+    // Where the disc's first frame lies in the recording, from the first mark found.
+    std::int64_t firstSector = 0;
+    for (const auto& t : disc.toc().tracks) {
+        if (t.number < marks.front().mark.track)
+            firstSector += t.endLba - t.startLba;
+    }
+    firstSector += marks.front().mark.sectorInTrack;
+    const std::int64_t start = static_cast<std::int64_t>(marks.front().frameOffset) - firstSector * kSector;
+    // The monitor may begin a few frames into the disc: they are counted apart.
+    c.unrecorded = start < 0 ? static_cast<std::uint64_t>(-start) : 0;
+    c.complete = c.unrecorded < kSector;
+    if (std::getenv("KESTRUNE_BENCH_DEBUG"))
+        std::fprintf(stderr, "first mark %u/%u at %zu, last %u/%u at %zu, start %lld\n", marks.front().mark.track,
+                     marks.front().mark.sectorInTrack, marks.front().frameOffset, marks.back().mark.track,
+                     marks.back().mark.sectorInTrack, marks.back().frameOffset, static_cast<long long>(start));
+    if (!c.complete)
+        return c;
+    const std::size_t imageFrames = image.size() / 4;
+    for (std::size_t i = c.unrecorded; i < imageFrames; ++i) {
+        const auto at = static_cast<std::size_t>(start + static_cast<std::int64_t>(i));
+        if (at >= rec.frames() || std::memcmp(&rec.s[2 * at], &image[4 * i], 4) != 0)
+            ++c.differingFrames;
+    }
+    return c;
+}
+
+std::vector<char> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string self;
+
+int continuousMain(int runs, int seconds)
+{
+    QTemporaryDir directory;
+    const int tracks = std::max(1, seconds / 10);
+    const TestDisc disc(std::vector<std::uint32_t>(static_cast<std::size_t>(tracks), 10 * 75));
+    const std::string cue = directory.filePath("bench.cue").toStdString();
+    const std::string bin = writeCueBin(disc, cue);
+    const std::vector<char> image = readFile(bin);
+    const double minutes = static_cast<double>(image.size()) / 4 / kRate / 60;
+    std::printf("| run | player CPU s/min | paplay CPU s/min | ratio | player underruns | paplay underruns | "
+                "bit-exact, player / paplay | frames lost/added at entry changes |\n|---|---|---|---|---|---|---|---|\n");
+    for (int run = 1; run <= runs; ++run) {
+        Recorder playerRec("player");
+        Recorder peerRec("peer");
+        runEvents(500);
+        Child player;
+        Child peer;
+        player.start({self, "play", cue, "continuous", directory.filePath("log").toStdString(), "0", "10000"},
+                     {"PULSE_SINK=player"});
+        peer.start({"paplay", "--raw", "--format=s16le", "--rate=44100", "--channels=2", "-d", "peer", bin});
+        player.wait();
+        peer.wait();
+        runEvents(300);
+        playerRec.stop();
+        peerRec.stop();
+        const Continuity a = checkContinuity({playerRec.samples()}, disc, image);
+        const Continuity b = checkContinuity({peerRec.samples()}, disc, image);
+        const double pc = player.cpuSeconds() / minutes;
+        const double qc = peer.cpuSeconds() / minutes;
+        const auto verdict = [](const Continuity& c) {
+            if (c.exact())
+                return c.unrecorded ? "yes (from frame " + std::to_string(c.unrecorded) + ")" : std::string("yes");
+            return "NO (" + std::to_string(c.marks) + "/" + std::to_string(c.expectedMarks) + " marks, " +
+                   std::to_string(c.lostSectors) + " out of order, " + std::to_string(c.differingFrames) +
+                   " frames differ)";
+        };
+        std::printf("| %d | %.3f | %.3f | %.2f | %d (%.1f ms) | %d (%.1f ms) | %s / %s | %lld |\n", run, pc, qc,
+                    pc / qc, a.underruns, static_cast<double>(a.insertedFrames) / 44.1, b.underruns,
+                    static_cast<double>(b.insertedFrames) / 44.1, verdict(a).c_str(), verdict(b).c_str(),
+                    static_cast<long long>(a.entryChangeFrames));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+struct Event {
+    std::string kind;
+    std::int64_t ns = 0;
+    std::int64_t place = 0;
+};
+
+struct Summary {
+    std::vector<double> latencyMs;
+    std::vector<double> offMs;
+    int stale = 0;
+    int staleFrames = 0;
+    int bursts = 0;
+    int missing = 0;
+};
+
+int transitionsMain(int count)
+{
+    QTemporaryDir directory;
+    constexpr std::uint32_t kTrackSeconds = 6;
+    const TestDisc disc(std::vector<std::uint32_t>(8, kTrackSeconds * 75));
+    const std::string cue = directory.filePath("bench.cue").toStdString();
+    writeCueBin(disc, cue);
+    const std::string logPath = directory.filePath("log").toStdString();
+    Recorder rec("player");
+    runEvents(500);
+    Child player;
+    player.start({self, "play", cue, "transitions", logPath, std::to_string(count), std::to_string(kTrackSeconds * 1000)},
+                 {"PULSE_SINK=player"});
+    player.wait();
+    runEvents(300);
+    rec.stop();
+    const Stream s{rec.samples()};
+    std::vector<Event> events;
+    {
+        std::ifstream in(logPath);
+        std::string kind;
+        std::int64_t ns = 0;
+        std::int64_t place = 0;
+        int flag = 0;
+        while (in >> kind >> ns >> place >> flag)
+            events.push_back({kind, ns, place});
+    }
+    const std::uint32_t trackFrames = kTrackSeconds * 44100;
+    const auto sampleAt = [&](std::int64_t absolute) {
+        return disc.sampleAt(static_cast<unsigned>(absolute / trackFrames) + 1,
+                             static_cast<std::uint32_t>(absolute % trackFrames));
+    };
+    const auto marks = DiscWatermark::scan(s.s.data(), s.frames());
+    const auto absoluteOf = [&](const FoundDiscMark& m) {
+        return std::int64_t{m.mark.track - 1} * trackFrames + std::int64_t{m.mark.sectorInTrack} * kSector;
+    };
+    const std::int64_t tolerance = 5 * 44; // how far the time map may be off
+    std::map<std::string, Summary> by;
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        const Event& ev = events[e];
+        Summary& sum = by[ev.kind];
+        const std::int64_t at = rec.frameAt(ev.ns);
+        const std::int64_t until =
+            e + 1 < events.size() ? rec.frameAt(events[e + 1].ns) : static_cast<std::int64_t>(s.frames());
+        if (at < 0 || at >= static_cast<std::int64_t>(s.frames())) {
+            ++sum.missing;
+            continue;
+        }
+        // The time map may be off by the sink's render-ahead: look from 50 ms before.
+        const std::int64_t from = std::max<std::int64_t>(0, at - 2205);
+        if (ev.kind == "stop" || ev.kind == "pause") {
+            // From where on a tenth of a second is silent.
+            std::int64_t z = from;
+            std::int64_t run = 0;
+            for (std::int64_t i = from; i < until && run < 4410; ++i) {
+                if (s.silent(static_cast<std::size_t>(i))) {
+                    ++run;
+                } else {
+                    run = 0;
+                    z = i + 1;
+                }
+            }
+            sum.latencyMs.push_back(static_cast<double>(z - at) / 44.1);
+            continue;
+        }
+        if (ev.kind == "segment")
+            continue;
+        // The first mark after the change, and the run of the disc's own frames
+        // that leads up to it: where the new sound starts.
+        const FoundDiscMark* first = nullptr;
+        for (const auto& m : marks) {
+            if (static_cast<std::int64_t>(m.frameOffset) >= at + tolerance) {
+                first = &m;
+                break;
+            }
+        }
+        if (!first || static_cast<std::int64_t>(first->frameOffset) >= until) {
+            ++sum.missing;
+            continue;
+        }
+        std::int64_t start = static_cast<std::int64_t>(first->frameOffset);
+        std::int64_t place = absoluteOf(*first);
+        while (start - 1 > from && place > 0) {
+            const auto want = sampleAt(place - 1);
+            const auto i = static_cast<std::size_t>(start - 1);
+            if (s.s[2 * i] != want.left || s.s[2 * i + 1] != want.right)
+                break;
+            --start;
+            --place;
+        }
+        int stale = 0;
+        for (std::int64_t i = at + tolerance; i < start; ++i)
+            stale += s.silent(static_cast<std::size_t>(i)) ? 0 : 1;
+        if (stale > 0)
+            ++sum.stale;
+        sum.staleFrames += stale;
+        sum.latencyMs.push_back(static_cast<double>(start - at) / 44.1);
+        if (ev.place >= 0)
+            sum.offMs.push_back(static_cast<double>(place - ev.place) / 44.1);
+    }
+    // Bursts: for each segment, a mark of its own track within the first 0.9 s
+    // after it was asked for, or in the 0.4 s before.
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        const Event& ev = events[e];
+        if (ev.kind != "segment")
+            continue;
+        Summary& sum = by[ev.kind];
+        const std::int64_t at = rec.frameAt(ev.ns);
+        const auto track = static_cast<unsigned>(ev.place);
+        bool burst = false;
+        std::int64_t firstSound = -1;
+        // The segment before ends on a sector boundary: its last mark tells where.
+        std::int64_t begin = std::max<std::int64_t>(0, at - 2205);
+        for (const auto& m : marks) {
+            const auto o = static_cast<std::int64_t>(m.frameOffset);
+            if (o >= at - 44100 && o < at + 22050 && m.mark.track != track)
+                begin = std::max(begin, o + kSector);
+        }
+        for (std::int64_t i = begin; i < at + 44100 && i < static_cast<std::int64_t>(s.frames()); ++i) {
+            if (!s.silent(static_cast<std::size_t>(i))) {
+                firstSound = i;
+                break;
+            }
+        }
+        for (const auto& m : marks) {
+            const auto o = static_cast<std::int64_t>(m.frameOffset);
+            if (o >= at - 17640 && o < at + 39690 && m.mark.track == track)
+                burst = true;
+        }
+        if (burst)
+            ++sum.bursts;
+        if (std::getenv("KESTRUNE_BENCH_DEBUG")) {
+            std::fprintf(stderr, "segment track %u at %lld first sound %+lld ms marks:", track,
+                         static_cast<long long>(at), static_cast<long long>((firstSound - at) / 44));
+            for (const auto& m : marks) {
+                const auto o = static_cast<std::int64_t>(m.frameOffset);
+                if (o >= at - 44100 && o < at + 44100 * 2)
+                    std::fprintf(stderr, " %u/%u@%+lld", m.mark.track, m.mark.sectorInTrack,
+                                 static_cast<long long>((o - at) / 44));
+            }
+            std::fprintf(stderr, "\n");
+        }
+        if (firstSound >= 0) {
+            int loudest = 0;
+            for (std::int64_t i = firstSound; i < firstSound + 441; ++i)
+                loudest = std::max(loudest, std::abs(int{s.s[2 * static_cast<std::size_t>(i)]}));
+            sum.offMs.push_back(loudest); // the loudest sample of the segment's first 10 ms
+            sum.latencyMs.push_back(static_cast<double>(firstSound - at) / 44.1);
+        }
+    }
+    const auto worst = [](const std::vector<double>& v) {
+        double w = v.empty() ? 0 : v.front();
+        for (double x : v)
+            w = std::abs(x) > std::abs(w) ? x : w;
+        return w;
+    };
+    const auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("| change | count | median latency ms | worst latency ms | with stale sound | stale frames | "
+                "new place off (worst, ms) | full-level bursts | not found |\n|---|---|---|---|---|---|---|---|---|\n");
+    const char* names[][2] = {{"play", "stop -> play"}, {"resume", "pause -> resume"}, {"seek", "seek + play"},
+                              {"entry", "another entry"}, {"scanplay", "scan -> play"}, {"stop", "play -> stop"},
+                              {"pause", "play -> pause"}, {"segment", "music-scan segment"}};
+    for (const auto& [key, name] : names) {
+        const Summary& sum = by[key];
+        const bool segment = std::string(key) == "segment";
+        const bool quiet = std::string(key) == "stop" || std::string(key) == "pause";
+        std::printf("| %s | %zu | %.1f | %.1f | %s | %s | %s | %s | %d |\n", name, sum.latencyMs.size(),
+                    median(sum.latencyMs), worst(sum.latencyMs), quiet || segment ? "-" : std::to_string(sum.stale).c_str(),
+                    quiet || segment ? "-" : std::to_string(sum.staleFrames).c_str(),
+                    quiet ? "-" : segment ? ("loudest first 10 ms: " + std::to_string(static_cast<int>(worst(sum.offMs)))).c_str()
+                                          : std::to_string(worst(sum.offMs)).substr(0, 5).c_str(),
+                    segment ? std::to_string(sum.bursts).c_str() : "-", sum.missing);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    self = "/proc/self/exe";
+    char path[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0)
+        self.assign(path, static_cast<std::size_t>(n));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.size() >= 6 && args[0] == "play")
+            return playerMain(args[1], args[2], args[3], std::stoi(args[4]), static_cast<std::uint32_t>(std::stoul(args[5])));
+        if (args.size() >= 3 && args[0] == "continuous")
+            return continuousMain(std::stoi(args[1]), std::stoi(args[2]));
+        if (args.size() >= 2 && args[0] == "transitions")
+            return transitionsMain(std::stoi(args[1]));
+    } catch (const IException& e) {
+        std::fprintf(stderr, "kestrune-bench-sound: %s\n", e.text());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: kestrune-bench-sound continuous RUNS SECONDS | transitions COUNT\n");
+    return 2;
+}
