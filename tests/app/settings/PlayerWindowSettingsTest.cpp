@@ -121,20 +121,6 @@ void expectConstructionPlacement(PlayerWindow& window)
     EXPECT_EQ(window.rect().width(), window.minimumSize().width()) << "the frame was sized";
 }
 
-// The gain heard over the 10 ms from clock time ms: the loudest captured
-// sample against the loudest of the steady tone of track 1.
-double gainAt(const PlayerTestBed& bed, std::int64_t ms)
-{
-    constexpr std::uint32_t kWindowFrames = 441;
-    int heard = 0;
-    for (const auto& frame : bed.env.framesFrom(ms, kWindowFrames))
-        heard = std::max(heard, std::abs(int{frame.left}));
-    int original = 0;
-    for (std::uint32_t i = 0; i < kWindowFrames; ++i)
-        original = std::max(original, std::abs(int{bed.env.disc().sampleAt(1, 44100 + i).left}));
-    return static_cast<double>(heard) / original;
-}
-
 // Each test builds its own test bed (and so its own current directory).
 class SettingsTest : public testing::Test {
 protected:
@@ -364,7 +350,7 @@ TEST(SettingsTable, AStoredVolumeOutsideTheKnobsRangeIsBroughtIntoIt)
         window.cdDevice->play();
         const std::int64_t start = rowBed.env.nowMs();
         rowBed.env.advance(1000);
-        EXPECT_NEAR(gainAt(rowBed, start + 500), row.shown / 100.0, 0.01);
+        EXPECT_NEAR(rowBed.track1GainAt(start + 500), row.shown / 100.0, 0.01);
         EXPECT_TRUE(rowBed.boxes.empty());
     }
 }

@@ -5,6 +5,9 @@
 #include "PlayerResources.h"
 #include "PlayerWindow.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 PlayerTestBed::PlayerTestBed(std::vector<std::uint32_t> trackSectors, Disc disc)
     : env(std::move(trackSectors), disc == Disc::inserted ? DeviceTestEnvironment::Disc::inDrive
                                                           : DeviceTestEnvironment::Disc::outOfDrive),
@@ -49,4 +52,16 @@ void PlayerTestBed::destroy()
 std::filesystem::path PlayerTestBed::directory() const
 {
     return temporaryDirectory.path().toStdString();
+}
+
+double PlayerTestBed::track1GainAt(std::int64_t ms) const
+{
+    constexpr std::uint32_t kWindowFrames = 441;
+    int heard = 0;
+    for (const auto& frame : env.framesFrom(ms, kWindowFrames))
+        heard = std::max(heard, std::abs(int{frame.left}));
+    int original = 0;
+    for (std::uint32_t i = 0; i < kWindowFrames; ++i)
+        original = std::max(original, std::abs(int{env.disc().sampleAt(1, 44100 + i).left}));
+    return static_cast<double>(heard) / original;
 }

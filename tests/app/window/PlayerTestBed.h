@@ -44,6 +44,9 @@ public:
     std::vector<IMessageBox::Request> boxes;
     std::vector<std::string> reportedErrors;
     std::filesystem::path directory() const;
+    // The gain heard over the 10 ms from clock time ms while the steady tone
+    // of track 1 plays: the loudest captured sample against the tone's loudest.
+    double track1GainAt(std::int64_t ms) const;
 
 private:
     std::filesystem::path previousDirectory;

@@ -41,19 +41,7 @@ protected:
         return bed.env.nowMs();
     }
 
-    // The gain heard over the 10 ms from clock time ms: the loudest captured
-    // sample against the loudest of the steady tone of track 1.
-    double gainAt(std::int64_t ms) const
-    {
-        constexpr std::uint32_t kWindowFrames = 441;
-        int heard = 0;
-        for (const auto& frame : bed.env.framesFrom(ms, kWindowFrames))
-            heard = std::max(heard, std::abs(int{frame.left}));
-        int original = 0;
-        for (std::uint32_t i = 0; i < kWindowFrames; ++i)
-            original = std::max(original, std::abs(int{bed.env.disc().sampleAt(1, 44100 + i).left}));
-        return static_cast<double>(heard) / original;
-    }
+    double gainAt(std::int64_t ms) const { return bed.track1GainAt(ms); }
 
     PlayerTestBed bed;
     PlayerWindow& window;
