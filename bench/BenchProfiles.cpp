@@ -11,7 +11,6 @@
 //    well (the titles, the order, and the order read back).
 // 3. 100 single title writes on a file of 1,000 discs.
 #include "BenchSupport.h"
-#include "CueBinWriter.h"
 #include "IApplication.h"
 #include "IException.h"
 #include "IMMDiscToc.h"
@@ -20,7 +19,6 @@
 #include "PlayerResources.h"
 #include "PlayerWindow.h"
 #include "ProfileText.h"
-#include "TestDisc.h"
 #include "TitlesStore.h"
 
 #include <QApplication>
@@ -57,8 +55,6 @@ constexpr std::size_t kLargeSettingsBytes = 600 * 1024;
 constexpr double kStartupExtraTargetMs = 200;
 constexpr double kApplyTargetMs = 100;
 
-// The demo disc of scripts/run.sh: ten tracks of 20 to 60 seconds.
-const std::vector<std::uint32_t> kDemoTrackSeconds = {34, 52, 21, 45, 28, 60, 39, 24, 57, 31};
 
 double msSince(std::int64_t startNs)
 {
@@ -221,18 +217,10 @@ double medianMs(int runs, const std::function<void(int)>& operation)
 
 int runBenchmark()
 {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir tray;
     QTemporaryDir files;
     try {
-        if (std::getenv("CDAUDIO_DRIVE") == nullptr) {
-            std::vector<std::uint32_t> sectors;
-            for (std::uint32_t seconds : kDemoTrackSeconds)
-                sectors.push_back(seconds * TestDisc::kSectorsPerSecond);
-            writeCueBin(TestDisc(sectors), tray.filePath("demo.cue").toStdString());
-            setenv("CDAUDIO_DRIVE", tray.path().toLocal8Bit().constData(), 1);
-        }
+        prepareChildEnvironment(tray.path().toStdString());
         const std::filesystem::path root = files.path().toStdString();
         for (const char* seed : {"empty", "titles", "settings"})
             std::filesystem::create_directory(root / seed);

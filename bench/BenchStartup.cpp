@@ -11,13 +11,11 @@
 // Each child works in a temporary directory of its own, so its profiles start
 // afresh and go away with it.
 #include "BenchSupport.h"
-#include "CueBinWriter.h"
 #include "IApplication.h"
 #include "IException.h"
 #include "PlayerIds.h"
 #include "PlayerResources.h"
 #include "PlayerWindow.h"
-#include "TestDisc.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,8 +51,6 @@ constexpr double kStartupTargetMs = 300;
 constexpr double kMemoryTargetMb = 80;
 constexpr double kIdleCpuTargetPercent = 0.2;
 
-// The demo disc of scripts/run.sh: ten tracks of 20 to 60 seconds.
-const std::vector<std::uint32_t> kDemoTrackSeconds = {34, 52, 21, 45, 28, 60, 39, 24, 57, 31};
 
 double cpuSeconds()
 {
@@ -142,21 +138,12 @@ int runChild(int idleSeconds)
 int runBenchmark(int idleSeconds)
 {
     // Without a display the children run on Qt's offscreen platform.
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-
     QTemporaryDir tray;
-    if (std::getenv("CDAUDIO_DRIVE") == nullptr) {
-        std::vector<std::uint32_t> sectors;
-        for (std::uint32_t seconds : kDemoTrackSeconds)
-            sectors.push_back(seconds * TestDisc::kSectorsPerSecond);
-        try {
-            writeCueBin(TestDisc(sectors), tray.filePath("demo.cue").toStdString());
-        } catch (const IException& error) {
-            std::fprintf(stderr, "kestrune-bench-startup: %s\n", error.text());
-            return 1;
-        }
-        setenv("CDAUDIO_DRIVE", tray.path().toLocal8Bit().constData(), 1);
+    try {
+        prepareChildEnvironment(tray.path().toStdString());
+    } catch (const IException& error) {
+        std::fprintf(stderr, "kestrune-bench-startup: %s\n", error.text());
+        return 1;
     }
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     std::printf("Kestrune start-up benchmark\ndrive: %s\nQt platform: %s\n\n", std::getenv("CDAUDIO_DRIVE"),

@@ -1,5 +1,8 @@
 #include "BenchSupport.h"
 
+#include "CueBinWriter.h"
+#include "TestDisc.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
@@ -11,12 +14,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 extern char** environ;
 
 namespace {
 
 constexpr int kExposeTimeoutMs = 5000;
+
+// The demo disc of scripts/run.sh: ten tracks of 20 to 60 seconds.
+const std::vector<std::uint32_t> kDemoTrackSeconds = {34, 52, 21, 45, 28, 60, 39, 24, 57, 31};
 
 } // namespace
 
@@ -25,6 +32,19 @@ std::int64_t monotonicNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+void prepareChildEnvironment(const std::string& trayDirectory)
+{
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (std::getenv("CDAUDIO_DRIVE") != nullptr)
+        return;
+    std::vector<std::uint32_t> sectors;
+    for (std::uint32_t seconds : kDemoTrackSeconds)
+        sectors.push_back(seconds * TestDisc::kSectorsPerSecond);
+    writeCueBin(TestDisc(sectors), trayDirectory + "/demo.cue");
+    setenv("CDAUDIO_DRIVE", trayDirectory.c_str(), 1);
 }
 
 void reportWindowShown()

@@ -7,6 +7,12 @@
 
 std::int64_t monotonicNs();
 
+// Lets the child processes run offscreen when there is no display, and on
+// the demo disc of scripts/run.sh, written into trayDirectory, unless
+// CDAUDIO_DRIVE names a drive already. Raises IException when the disc
+// cannot be written.
+void prepareChildEnvironment(const std::string& trayDirectory);
+
 // Waits until the first top-level window is exposed (or a few seconds have
 // passed) and prints "shown <monotonic ns>".
 void reportWindowShown();
