@@ -76,7 +76,7 @@ public:
 
     void playSegment(unsigned track)
     {
-        log << "segment " << nowNs() << ' ' << track << " 0\n";
+        log << "segment " << nowNs() << ' ' << track << " -1\n";
         device.setVolume(0);
         device.setVolume(100, IMMDevice::allChannels, IMMMillisecondTime(1000), IMMDevice::notify);
         device.setTimeFormat(IMMTime::milliseconds);
@@ -122,12 +122,14 @@ int playerMain(const std::string& cue, const std::string& scenario, const std::s
     IProfile profile(directory.filePath("VORML._QZ").toStdString().c_str());
     IMMAudioCD device(profile);
     std::ofstream log(logPath);
-    const auto note = [&](const char* kind, std::int64_t place) {
-        log << kind << ' ' << nowNs() << ' ' << place << " 1\n";
+    // Each command is logged with the place asked for and the place the device
+    // reported just before it, or -1.
+    const auto note = [&](const char* kind, std::int64_t place, std::int64_t reported) {
+        log << kind << ' ' << nowNs() << ' ' << place << ' ' << reported << '\n';
     };
     runEvents(300);
     if (scenario == "continuous") {
-        log << "start " << nowNs() << " 0 1\n";
+        log << "start " << nowNs() << " 0 -1\n";
         device.play();
         bool played = false;
         for (;;) {
@@ -145,34 +147,40 @@ int playerMain(const std::string& cue, const std::string& scenario, const std::s
     runEvents(1000);
     for (int k = 0; k < count; ++k) {
         const unsigned track = static_cast<unsigned>(k % 8) + 1;
+        std::int64_t here = devicePlace(device);
+        note("stop", -1, here);
         device.stop();
-        note("stop", -1);
         runEvents(400);
-        note("play", devicePlace(device));
+        here = devicePlace(device);
+        note("play", here, -1);
         device.play();
         runEvents(700);
-        note("pause", -1);
+        here = devicePlace(device);
+        note("pause", -1, here);
         device.pause();
         runEvents(400);
-        note("resume", devicePlace(device));
+        here = devicePlace(device);
+        note("resume", here, -1);
         device.play();
         runEvents(700);
         // Somewhere else in the entry that plays.
-        const std::int64_t now = devicePlace(device);
-        const std::int64_t entryStart = now / trackFrames * trackFrames;
-        const std::int64_t target = entryStart + (now - entryStart < 3 * 44100 ? 9 * 44100 / 2 : 44100);
-        note("seek", target);
+        here = devicePlace(device);
+        const std::int64_t entryStart = here / trackFrames * trackFrames;
+        const std::int64_t target = entryStart + (here - entryStart < 3 * 44100 ? 9 * 44100 / 2 : 44100);
+        note("seek", target, here);
         device.setTimeFormat(IMMTime::milliseconds);
         device.seek(IMMTime(static_cast<unsigned long>((target + kLeadInFrames) * 10 / 441)));
         device.setTimeFormat(IMMTime::trackMinuteSecondFrame);
         device.play();
         runEvents(700);
-        note("entry", std::int64_t{track % 8} * trackFrames);
+        here = devicePlace(device);
+        note("entry", std::int64_t{track % 8} * trackFrames, here);
         device.goToEntry(track % 8 + 1);
         runEvents(700);
         device.startScanningForward();
         runEvents(250);
-        note("scanplay", devicePlace(device));
+        here = devicePlace(device);
+        note("scanplay", here, here);
         device.play();
         runEvents(700);
     }
@@ -259,6 +267,7 @@ public:
                 if (frames > kRate) {
                     const double zero = static_cast<double>(at) - frames / kRate * 1e9;
                     startNs = std::min(startNs, zero);
+                    zeros.emplace_back(at, zero);
                 }
             }
             close(fd);
@@ -277,6 +286,17 @@ public:
         return s;
     }
     std::int64_t frameAt(std::int64_t ns) const { return std::llround((static_cast<double>(ns) - startNs) * kRate / 1e9); }
+    // The same map taken from the arrivals of the two seconds around a time
+    // only, so that a sink that once rendered far ahead does not skew it.
+    std::int64_t nearFrameAt(std::int64_t ns) const
+    {
+        double zero = 1e30;
+        for (const auto& [at, z] : zeros) {
+            if (std::llabs(at - ns) <= 1000000000)
+                zero = std::min(zero, z);
+        }
+        return zero < 1e29 ? std::llround((static_cast<double>(ns) - zero) * kRate / 1e9) : frameAt(ns);
+    }
 
 private:
     Child child;
@@ -284,6 +304,7 @@ private:
     std::mutex mutex;
     std::vector<char> bytes;
     double startNs = 1e30;
+    std::vector<std::pair<std::int64_t, double>> zeros;
 };
 
 struct Stream {
@@ -414,11 +435,14 @@ struct Event {
     std::string kind;
     std::int64_t ns = 0;
     std::int64_t place = 0;
+    std::int64_t reported = -1;
 };
 
 struct Summary {
     std::vector<double> latencyMs;
     std::vector<double> offMs;
+    std::vector<double> gapMs;
+    std::vector<double> mappedMs; // command to change on the near clock map
     int stale = 0;
     int staleFrames = 0;
     int bursts = 0;
@@ -445,41 +469,100 @@ int transitionsMain(int count)
     std::vector<Event> events;
     {
         std::ifstream in(logPath);
-        std::string kind;
-        std::int64_t ns = 0;
-        std::int64_t place = 0;
-        int flag = 0;
-        while (in >> kind >> ns >> place >> flag)
-            events.push_back({kind, ns, place});
+        Event ev;
+        while (in >> ev.kind >> ev.ns >> ev.place >> ev.reported)
+            events.push_back(ev);
     }
     const std::uint32_t trackFrames = kTrackSeconds * 44100;
-    const auto sampleAt = [&](std::int64_t absolute) {
-        return disc.sampleAt(static_cast<unsigned>(absolute / trackFrames) + 1,
-                             static_cast<std::uint32_t>(absolute % trackFrames));
-    };
+    const auto total = static_cast<std::int64_t>(s.frames());
     const auto marks = DiscWatermark::scan(s.s.data(), s.frames());
     const auto absoluteOf = [&](const FoundDiscMark& m) {
         return std::int64_t{m.mark.track - 1} * trackFrames + std::int64_t{m.mark.sectorInTrack} * kSector;
     };
-    const std::int64_t tolerance = 5 * 44; // how far the time map may be off
+    // Whether recorded frame i is the disc's frame at an absolute place.
+    const auto holds = [&](std::int64_t i, std::int64_t place) {
+        if (i < 0 || i >= total || place < 0 || place >= std::int64_t{8} * trackFrames)
+            return false;
+        const auto want = disc.sampleAt(static_cast<unsigned>(place / trackFrames) + 1,
+                                        static_cast<std::uint32_t>(place % trackFrames));
+        const auto at = static_cast<std::size_t>(i);
+        return s.s[2 * at] == want.left && s.s[2 * at + 1] == want.right;
+    };
+    // The recorded frame that holds a place, reached from its sector's mark,
+    // nearest to where the clock map puts it. The map only narrows the search
+    // here: the figures taken from the reported place are counted in recorded
+    // frames.
+    const auto locate = [&](std::int64_t place, std::int64_t near) {
+        std::int64_t best = -1;
+        for (const auto& m : marks) {
+            const auto o = static_cast<std::int64_t>(m.frameOffset);
+            const std::int64_t d = place - absoluteOf(m);
+            if (o < near - 44100 || o > near + 44100 || d < 0 || d >= kSector)
+                continue;
+            bool run = true;
+            for (std::int64_t i = 0; i <= d && run; ++i)
+                run = holds(o + i, absoluteOf(m) + i);
+            if (run && (best < 0 || std::llabs(o + d - near) < std::llabs(best - near)))
+                best = o + d;
+        }
+        return best;
+    };
+    // The first new sound at or after a frame: the first mark from there on,
+    // and the run of the disc's own frames that leads up to it.
+    const auto newSound = [&](std::int64_t from, std::int64_t until, std::int64_t& place) {
+        const FoundDiscMark* first = nullptr;
+        for (const auto& m : marks) {
+            if (static_cast<std::int64_t>(m.frameOffset) >= from) {
+                first = &m;
+                break;
+            }
+        }
+        if (!first || static_cast<std::int64_t>(first->frameOffset) >= until)
+            return std::int64_t{-1};
+        std::int64_t start = static_cast<std::int64_t>(first->frameOffset);
+        place = absoluteOf(*first);
+        while (start - 1 >= from && place > 0 && holds(start - 1, place - 1)) {
+            --start;
+            --place;
+        }
+        return start;
+    };
+    const auto nonSilent = [&](std::int64_t from, std::int64_t to) {
+        int n = 0;
+        for (std::int64_t i = std::max<std::int64_t>(from, 0); i < to && i < total; ++i)
+            n += s.silent(static_cast<std::size_t>(i)) ? 0 : 1;
+        return n;
+    };
+    const bool debug = std::getenv("KESTRUNE_BENCH_DEBUG") != nullptr;
     std::map<std::string, Summary> by;
+    // The last pause or stop: where its silence began, how many frames it
+    // let through after the command, and when it was given.
+    std::int64_t restEnd = -1;
+    std::int64_t restLatency = 0;
+    std::int64_t restNs = 0;
     for (std::size_t e = 0; e < events.size(); ++e) {
         const Event& ev = events[e];
-        Summary& sum = by[ev.kind];
-        const std::int64_t at = rec.frameAt(ev.ns);
-        const std::int64_t until =
-            e + 1 < events.size() ? rec.frameAt(events[e + 1].ns) : static_cast<std::int64_t>(s.frames());
-        if (at < 0 || at >= static_cast<std::int64_t>(s.frames())) {
-            ++sum.missing;
+        if (ev.kind == "segment")
             continue;
-        }
-        // The time map may be off by the sink's render-ahead: look from 50 ms before.
-        const std::int64_t from = std::max<std::int64_t>(0, at - 2205);
+        Summary& sum = by[ev.kind];
+        const std::int64_t at = rec.nearFrameAt(ev.ns);
+        const std::int64_t until =
+            std::min(total, e + 1 < events.size() ? rec.nearFrameAt(events[e + 1].ns) + 4410 : total);
         if (ev.kind == "stop" || ev.kind == "pause") {
-            // From where on a tenth of a second is silent.
-            std::int64_t z = from;
+            // The frames that sound after the place reported at the command,
+            // up to where a tenth of a second is silent.
+            restEnd = -1;
+            const std::int64_t r = locate(ev.reported, at);
+            if (r < 0) {
+                if (debug)
+                    std::fprintf(stderr, "%s at %lld: reported place %lld not heard\n", ev.kind.c_str(),
+                                 static_cast<long long>(at), static_cast<long long>(ev.reported));
+                ++sum.missing;
+                continue;
+            }
+            std::int64_t z = r;
             std::int64_t run = 0;
-            for (std::int64_t i = from; i < until && run < 4410; ++i) {
+            for (std::int64_t i = r; i < total && run < 4410; ++i) {
                 if (s.silent(static_cast<std::size_t>(i))) {
                     ++run;
                 } else {
@@ -487,43 +570,85 @@ int transitionsMain(int count)
                     z = i + 1;
                 }
             }
-            sum.latencyMs.push_back(static_cast<double>(z - at) / 44.1);
+            sum.latencyMs.push_back(static_cast<double>(z - r) / 44.1);
+            sum.mappedMs.push_back(static_cast<double>(z - rec.nearFrameAt(ev.ns)) / 44.1);
+            restEnd = z;
+            restLatency = z - r;
+            restNs = ev.ns;
+            if (debug)
+                std::fprintf(stderr, "%s at %lld: reported place %lld heard at %lld, silent from %lld\n",
+                             ev.kind.c_str(), static_cast<long long>(at), static_cast<long long>(ev.reported),
+                             static_cast<long long>(r), static_cast<long long>(z));
             continue;
         }
-        if (ev.kind == "segment")
-            continue;
-        // The first mark after the change, and the run of the disc's own frames
-        // that leads up to it: where the new sound starts.
-        const FoundDiscMark* first = nullptr;
-        for (const auto& m : marks) {
-            if (static_cast<std::int64_t>(m.frameOffset) >= at + tolerance) {
-                first = &m;
-                break;
+        std::int64_t place = 0;
+        std::int64_t start = -1;
+        std::int64_t oldEnd = -1;
+        double latency = 0;
+        if (ev.kind == "play" || ev.kind == "resume") {
+            // From rest: the silence between the last old frame and the first
+            // new one lasts the gap between the two commands, plus the play's
+            // latency, less the pause's.
+            if (restEnd >= 0)
+                start = newSound(restEnd, until, place);
+            if (start >= 0) {
+                const double gap = static_cast<double>(ev.ns - restNs) * kRate / 1e9;
+                latency = static_cast<double>(start - restEnd) - gap + static_cast<double>(restLatency);
+                oldEnd = restEnd;
             }
+            restEnd = -1;
+        } else {
+            // While playing: from the reported place, the old sound runs on
+            // until the new one takes over.
+            const std::int64_t r = locate(ev.reported, at);
+            if (r >= 0) {
+                oldEnd = r;
+                while (oldEnd < total && holds(oldEnd, ev.reported + (oldEnd - r)))
+                    ++oldEnd;
+                start = newSound(oldEnd, until, place);
+                latency = static_cast<double>(start - r);
+            }
+            if (start < 0 && ev.kind == "scanplay") {
+                // Scanning may not be sounding the place it reports: the
+                // near clock map alone tells when the play took over.
+                const std::int64_t mapped = rec.nearFrameAt(ev.ns);
+                const std::int64_t from = std::max<std::int64_t>(0, mapped - 2205);
+                for (const auto& m : marks) {
+                    const auto o = static_cast<std::int64_t>(m.frameOffset);
+                    if (o >= from && o < until && std::llabs(absoluteOf(m) - ev.place) < 2 * kSector) {
+                        start = o;
+                        place = absoluteOf(m);
+                        while (start - 1 >= from && place > 0 && holds(start - 1, place - 1)) {
+                            --start;
+                            --place;
+                        }
+                        oldEnd = std::min(start, mapped + 220);
+                        break;
+                    }
+                }
+                latency = std::nan("");
+            }
+            if (start >= 0 && !std::isnan(latency))
+                sum.gapMs.push_back(static_cast<double>(start - oldEnd - nonSilent(oldEnd, start)) / 44.1);
         }
-        if (!first || static_cast<std::int64_t>(first->frameOffset) >= until) {
+        if (start < 0) {
             ++sum.missing;
             continue;
         }
-        std::int64_t start = static_cast<std::int64_t>(first->frameOffset);
-        std::int64_t place = absoluteOf(*first);
-        while (start - 1 > from && place > 0) {
-            const auto want = sampleAt(place - 1);
-            const auto i = static_cast<std::size_t>(start - 1);
-            if (s.s[2 * i] != want.left || s.s[2 * i + 1] != want.right)
-                break;
-            --start;
-            --place;
-        }
-        int stale = 0;
-        for (std::int64_t i = at + tolerance; i < start; ++i)
-            stale += s.silent(static_cast<std::size_t>(i)) ? 0 : 1;
+        const int stale = nonSilent(oldEnd, start);
         if (stale > 0)
             ++sum.stale;
         sum.staleFrames += stale;
-        sum.latencyMs.push_back(static_cast<double>(start - at) / 44.1);
+        if (!std::isnan(latency))
+            sum.latencyMs.push_back(latency / 44.1);
+        sum.mappedMs.push_back(static_cast<double>(start - rec.nearFrameAt(ev.ns)) / 44.1);
         if (ev.place >= 0)
             sum.offMs.push_back(static_cast<double>(place - ev.place) / 44.1);
+        if (debug)
+            std::fprintf(stderr, "%s at %lld: old sound to %lld, new from %lld (place %lld, asked %lld), %.1f ms\n",
+                         ev.kind.c_str(), static_cast<long long>(at), static_cast<long long>(oldEnd),
+                         static_cast<long long>(start), static_cast<long long>(place), static_cast<long long>(ev.place),
+                         latency / 44.1);
     }
     // Bursts: for each segment, a mark of its own track within the first 0.9 s
     // after it was asked for, or in the 0.4 s before.
@@ -532,7 +657,7 @@ int transitionsMain(int count)
         if (ev.kind != "segment")
             continue;
         Summary& sum = by[ev.kind];
-        const std::int64_t at = rec.frameAt(ev.ns);
+        const std::int64_t at = rec.nearFrameAt(ev.ns);
         const auto track = static_cast<unsigned>(ev.place);
         bool burst = false;
         std::int64_t firstSound = -1;
@@ -587,8 +712,9 @@ int transitionsMain(int count)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("| change | count | median latency ms | worst latency ms | with stale sound | stale frames | "
-                "new place off (worst, ms) | full-level bursts | not found |\n|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| change | count | median latency ms | worst latency ms | after the reported place, median / worst ms | "
+                "with stale sound | stale frames | silence between (worst, ms) | new place off (worst, ms) | "
+                "full-level bursts | not found |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
     const char* names[][2] = {{"play", "stop -> play"}, {"resume", "pause -> resume"}, {"seek", "seek + play"},
                               {"entry", "another entry"}, {"scanplay", "scan -> play"}, {"stop", "play -> stop"},
                               {"pause", "play -> pause"}, {"segment", "music-scan segment"}};
@@ -596,9 +722,17 @@ int transitionsMain(int count)
         const Summary& sum = by[key];
         const bool segment = std::string(key) == "segment";
         const bool quiet = std::string(key) == "stop" || std::string(key) == "pause";
-        std::printf("| %s | %zu | %.1f | %.1f | %s | %s | %s | %s | %d |\n", name, sum.latencyMs.size(),
-                    median(sum.latencyMs), worst(sum.latencyMs), quiet || segment ? "-" : std::to_string(sum.stale).c_str(),
-                    quiet || segment ? "-" : std::to_string(sum.staleFrames).c_str(),
+        const std::vector<double>& mapped = segment ? sum.latencyMs : sum.mappedMs;
+        char reported[48] = "-";
+        if (!segment && !sum.latencyMs.empty())
+            std::snprintf(reported, sizeof reported, "%.1f / %.1f", median(sum.latencyMs), worst(sum.latencyMs));
+        char gap[32] = "-";
+        if (!sum.gapMs.empty())
+            std::snprintf(gap, sizeof gap, "%.1f", worst(sum.gapMs));
+        std::printf("| %s | %zu | %.1f | %.1f | %s | %s | %s | %s | %s | %s | %d |\n", name, mapped.size(),
+                    median(mapped), worst(mapped), reported,
+                    quiet || segment ? "-" : std::to_string(sum.stale).c_str(),
+                    quiet || segment ? "-" : std::to_string(sum.staleFrames).c_str(), gap,
                     quiet ? "-" : segment ? ("loudest first 10 ms: " + std::to_string(static_cast<int>(worst(sum.offMs)))).c_str()
                                           : std::to_string(worst(sum.offMs)).substr(0, 5).c_str(),
                     segment ? std::to_string(sum.bursts).c_str() : "-", sum.missing);
