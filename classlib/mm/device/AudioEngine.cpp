@@ -184,7 +184,14 @@ bool AudioEngine::isActive() const
 DiscFrame AudioEngine::position() const
 {
     const std::lock_guard lock(mutex);
-    const std::uint64_t played = streamIndex - std::min<std::uint64_t>(latency, streamIndex);
+    std::uint64_t held = latency;
+    // An output that writes in large chunks says what it holds only when it
+    // writes; in between, that plays out as time goes.
+    if (latencyDrains && state == State::playing) {
+        const std::int64_t elapsedMs = std::max<std::int64_t>(0, clock.nowMs() - latencySetMs);
+        held -= std::min<std::uint64_t>(held, static_cast<std::uint64_t>(elapsedMs) * kFramesPerSecond / 1000);
+    }
+    const std::uint64_t played = streamIndex - std::min<std::uint64_t>(held, streamIndex);
     const Marker* found = nullptr;
     for (const auto& m : markers) {
         if (m.stream > played)
@@ -226,6 +233,15 @@ void AudioEngine::setOutputLatency(std::uint32_t frames)
 {
     const std::lock_guard lock(mutex);
     latency = frames;
+    latencyDrains = false;
+}
+
+void AudioEngine::setDrainingOutputLatency(std::uint32_t frames)
+{
+    const std::lock_guard lock(mutex);
+    latency = frames;
+    latencyDrains = true;
+    latencySetMs = clock.nowMs();
 }
 
 bool AudioEngine::isQuiet() const
@@ -255,6 +271,7 @@ void AudioEngine::discard(std::uint32_t frames)
     const std::lock_guard lock(mutex);
     // The output holds nothing now: all it took before has been heard.
     latency = 0;
+    latencyDrains = false;
     quietFrames = kAllPlayed;
     // What was handed out before the last drop has been dealt with then: an
     // output that overestimates what it held must not undo that change.

@@ -92,6 +92,7 @@ public:
     std::uint32_t framesReady() const override;
     std::uint64_t framesUntilEvent() const override;
     void setOutputLatency(std::uint32_t frames) override;
+    void setDrainingOutputLatency(std::uint32_t frames) override;
     bool isQuiet() const override;
     void discard(std::uint32_t frames) override;
     void setChangeHandler(ChangeHandler handler) override;
@@ -172,6 +173,9 @@ private:
     bool nextEndHanded = false;
     std::uint64_t nextEndStream = 0;
     std::uint32_t latency = 0;
+    // A draining latency was set at this clock time, and counts down from it.
+    bool latencyDrains = false;
+    std::int64_t latencySetMs = 0;
     // Frames handed out in a row while neither playing nor ramping.
     std::uint64_t quietFrames = 0;
     std::deque<Marker> markers;

@@ -6,7 +6,8 @@
 // What an audio output pulls from: 44.1 kHz, 16-bit, stereo, interleaved.
 // pull() never blocks on the drive for long and always fills every frame
 // asked for (silence where there is nothing to play). pull(), framesReady(),
-// framesUntilEvent(), setOutputLatency(), isQuiet() and discard() may be
+// framesUntilEvent(), setOutputLatency(), setDrainingOutputLatency(), isQuiet()
+// and discard() may be
 // called from the output's thread; setChangeHandler() belongs to the
 // user-interface thread.
 //
@@ -32,6 +33,9 @@ public:
     virtual std::uint64_t framesUntilEvent() const = 0;
     // Frames that the output has taken but not yet played.
     virtual void setOutputLatency(std::uint32_t frames) = 0;
+    // The same, from an output whose frames go on playing in real time while
+    // it takes no more: what it holds counts down until it next says.
+    virtual void setDrainingOutputLatency(std::uint32_t frames) { setOutputLatency(frames); }
     // Nothing but silence to hand out, and all that was handed out before has
     // been played: the output may rest until a change.
     virtual bool isQuiet() const = 0;

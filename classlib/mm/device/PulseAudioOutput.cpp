@@ -137,7 +137,7 @@ struct PulseAudioOutput::Connection {
             writtenSinceDrop += size / kBytesPerFrame;
             bytes -= size;
         }
-        source->setOutputLatency(heldFrames());
+        source->setDrainingOutputLatency(heldFrames());
         if (source->isQuiet())
             cork(true);
     }

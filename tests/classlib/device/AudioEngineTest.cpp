@@ -201,6 +201,23 @@ TEST_F(AudioEngineTest, ThePositionIsWhatTheOutputHasPlayed)
     EXPECT_EQ(endTimes, std::vector<std::int64_t>{2100});
 }
 
+TEST_F(AudioEngineTest, WhatADrainingOutputHoldsCountsDownWithTheClock)
+{
+    const DiscFrame start = trackRange(1).start;
+    engine.play(trackRange(1));
+    clock.advance(1000);
+    engine.setDrainingOutputLatency(4410); // 100 ms, playing out while nothing is written
+    EXPECT_EQ(engine.position(), start + 44100 - 4410);
+    clock.advance(40);
+    EXPECT_EQ(engine.position(), start + 45864 - (4410 - 1764));
+    clock.advance(100);
+    EXPECT_EQ(engine.position(), start + 50274) << "all it held has been played";
+
+    engine.setOutputLatency(4410);
+    clock.advance(40);
+    EXPECT_EQ(engine.position(), start + 52038 - 4410) << "a plain latency does not count down";
+}
+
 TEST_F(AudioEngineTest, IsQuietOnlyOnceTheOutputHoldsNothingButSilence)
 {
     engine.setOutputLatency(4410); // 100 ms
