@@ -373,13 +373,14 @@ struct IProfile::Impl {
         if (position != ProfileIndex::npos) {
             auto& applications = index.applications;
             const std::size_t oldEnd = applications[position].end;
+            const std::size_t newEnd = begin + block.size();
             applications[position].bodyBegin = begin + headerSize;
-            applications[position].end = begin + block.size();
+            applications[position].end = newEnd;
+            // The applications after it move by the change in its length.
             for (std::size_t later = position + 1; later < applications.size(); ++later) {
-                applications[later].begin = applications[later].begin - oldEnd + applications[position].end;
-                applications[later].bodyBegin =
-                    applications[later].bodyBegin - oldEnd + applications[position].end;
-                applications[later].end = applications[later].end - oldEnd + applications[position].end;
+                for (std::size_t* offset : {&applications[later].begin, &applications[later].bodyBegin,
+                                            &applications[later].end})
+                    *offset = *offset - oldEnd + newEnd;
             }
         } else {
             if (!index.applications.empty())

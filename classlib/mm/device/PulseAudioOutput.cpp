@@ -263,8 +263,8 @@ void PulseAudioOutput::start(PcmSource& source, IMMClock&, FailureHandler failed
         pa_threaded_mainloop_wait(c->loop);
     }
     if (problem.empty()) {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, kFramesPerSecond, 2};
-        c->stream = pa_stream_new(c->context, "CD audio", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_S16LE, kFramesPerSecond, 2};
+        c->stream = pa_stream_new(c->context, "CD audio", &format, nullptr);
         if (!c->stream) {
             problem = "The sound server refused the stream: " + serverError(c->context);
         } else {
