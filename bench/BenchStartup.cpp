@@ -9,7 +9,8 @@
 //    stopped; it reports its resident memory and the CPU it used over some
 //    seconds of waiting.
 // Each child works in a temporary directory of its own, so its profiles start
-// afresh and go away with it.
+// afresh and go away with it. With --other-files N the demo tray also holds N
+// empty files beside the disc, as a crowded download folder would.
 #include "BenchSupport.h"
 #include "IApplication.h"
 #include "IException.h"
@@ -25,6 +26,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -39,6 +41,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,7 +53,8 @@ constexpr int kDefaultIdleSeconds = 10;
 constexpr double kStartupTargetMs = 300;
 constexpr double kMemoryTargetMb = 80;
 constexpr double kIdleCpuTargetPercent = 0.2;
-
+constexpr double kCrowdedIdleCpuTargetPercent = 2.0;
+constexpr int kTraySettleSeconds = 3;
 
 double cpuSeconds()
 {
@@ -135,8 +139,27 @@ int runChild(int idleSeconds)
     return 0;
 }
 
-int runBenchmark(int idleSeconds)
+// Writes `count` empty files into the tray; false when one cannot be made.
+bool fillTray(const std::string& tray, long count)
 {
+    for (long i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/other-%06ld.dat", i);
+        const int fd = ::open((tray + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+    }
+    return true;
+}
+
+int runBenchmark(int idleSeconds, long otherFiles)
+{
+    if (otherFiles > 0 && std::getenv("CDAUDIO_DRIVE") != nullptr) {
+        std::fprintf(stderr,
+                     "kestrune-bench-startup: --other-files fills the demo tray; unset CDAUDIO_DRIVE\n");
+        return 1;
+    }
     // Without a display the children run on Qt's offscreen platform.
     QTemporaryDir tray;
     try {
@@ -145,9 +168,17 @@ int runBenchmark(int idleSeconds)
         std::fprintf(stderr, "kestrune-bench-startup: %s\n", error.text());
         return 1;
     }
+    if (!fillTray(tray.path().toStdString(), otherFiles)) {
+        std::fprintf(stderr, "kestrune-bench-startup: cannot write the other files into the tray\n");
+        return 1;
+    }
+    // A folder filled a while ago: the player lists a tray changed in the last
+    // two seconds at every look, as its stamp cannot be trusted yet.
+    if (otherFiles > 0)
+        std::this_thread::sleep_for(std::chrono::seconds(kTraySettleSeconds));
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    std::printf("Kestrune start-up benchmark\ndrive: %s\nQt platform: %s\n\n", std::getenv("CDAUDIO_DRIVE"),
-                platform != nullptr ? platform : "default");
+    std::printf("Kestrune start-up benchmark\ndrive: %s\nother files in the tray: %ld\nQt platform: %s\n\n",
+                std::getenv("CDAUDIO_DRIVE"), otherFiles, platform != nullptr ? platform : "default");
 
     std::vector<double> startupMs;
     for (int run = 0; run < kStartupRuns; ++run) {
@@ -178,7 +209,8 @@ int runBenchmark(int idleSeconds)
 
     const bool startupMet = median < kStartupTargetMs;
     const bool memoryMet = memoryMb < kMemoryTargetMb;
-    const bool cpuMet = cpuPercent < kIdleCpuTargetPercent;
+    const double cpuTarget = otherFiles > 0 ? kCrowdedIdleCpuTargetPercent : kIdleCpuTargetPercent;
+    const bool cpuMet = cpuPercent < cpuTarget;
     std::printf("start-up to the shown, filled window: median %.0f ms (%.0f to %.0f over %d runs); "
                 "target < %.0f ms: %s\n",
                 median, startupMs.front(), startupMs.back(), kStartupRuns, kStartupTargetMs,
@@ -187,7 +219,7 @@ int runBenchmark(int idleSeconds)
                 kMemoryTargetMb, verdict(memoryMet));
     std::printf("CPU of the idle player, disc stopped, over %.1f s: %.3f%% of one core (%.1f ms); "
                 "target < %.1f%%: %s\n",
-                wall, cpuPercent, cpu * 1000.0, kIdleCpuTargetPercent, verdict(cpuMet));
+                wall, cpuPercent, cpu * 1000.0, cpuTarget, verdict(cpuMet));
     std::printf(
         "  of which the user-interface thread %.1f ms, the other threads (audio output, Qt) %.1f ms\n",
         mainThreadMs, otherThreadsMs);
@@ -204,7 +236,13 @@ int main(int argc, char** argv)
         return runChild(idleSeconds);
     }
     int idleSeconds = kDefaultIdleSeconds;
-    if (argc >= 2)
-        idleSeconds = std::max(1, std::atoi(argv[1]));
-    return runBenchmark(idleSeconds);
+    long otherFiles = 0;
+    int next = 1;
+    if (argc >= 3 && std::strcmp(argv[1], "--other-files") == 0) {
+        otherFiles = std::max(0L, std::atol(argv[2]));
+        next = 3;
+    }
+    if (argc > next)
+        idleSeconds = std::max(1, std::atoi(argv[next]));
+    return runBenchmark(idleSeconds, otherFiles);
 }

@@ -1,11 +1,19 @@
 #pragma once
 
+#include "IException.h"
 #include "IMMDiscToc.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+// A disc the drive cannot read and has already told the user about, with one
+// line on standard error, so that its callers need not tell it again.
+class DiscRefusedError : public IDeviceError {
+public:
+    using IDeviceError::IDeviceError;
+};
 
 // The drive under the CD-audio device: a CD drive's device node, a disc image,
 // or a directory that acts as the drive's tray. Every operation may be called

@@ -105,6 +105,8 @@ void IMMAudioCD::Impl::open()
     bool present = false;
     try {
         present = drive->isDiscPresent() && loadDisc();
+    } catch (const DiscRefusedError&) {
+        present = false; // the drive has said why
     } catch (const std::exception& e) {
         // A disc that can't be read yet is taken up by the poll once it can.
         reportStrayFailure(e.what());

@@ -2,14 +2,24 @@
 
 #include "IException.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <vector>
+#include <set>
+#include <string_view>
 
 namespace {
+
+// How long after a change the directory's stamp may still miss a further
+// change: the kernel stamps with a clock that moves in ticks, and some file
+// systems keep whole seconds or even two.
+constexpr std::int64_t kCoarseStampNs = 2'000'000'000;
 
 // The parts of a file's status whose change means different content.
 std::string keyOf(const struct stat& status)
@@ -19,12 +29,49 @@ std::string keyOf(const struct stat& status)
            std::to_string(status.st_mtim.tv_sec) + '.' + std::to_string(status.st_mtim.tv_nsec);
 }
 
-std::string lowerExtension(const std::string& name)
+std::int64_t nanoseconds(const struct timespec& time)
 {
-    std::string extension = std::filesystem::path(name).extension().string();
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// Where a file name's extension begins (as std::filesystem sees it), or npos.
+std::size_t extensionStart(std::string_view name)
+{
+    if (name == "..")
+        return std::string_view::npos;
+    const std::size_t dot = name.rfind('.');
+    return dot == 0 ? std::string_view::npos : dot;
+}
+
+std::string_view stemOf(std::string_view name)
+{
+    return name.substr(0, extensionStart(name));
+}
+
+// The kind of image a name tells, by its extension in any case.
+enum class Kind { sheet, otherImage, none };
+
+Kind kindOf(std::string_view name)
+{
+    const std::size_t start = extensionStart(name);
+    if (start == std::string_view::npos || name.size() - start != 4)
+        return Kind::none;
+    std::string extension(name.substr(start));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
+    if (extension == ".cue")
+        return Kind::sheet;
+    return extension == ".toc" || extension == ".nrg" ? Kind::otherImage : Kind::none;
+}
+
+std::string joined(const std::string& directory, const std::string& name)
+{
+    return (std::filesystem::path(directory) / name).string();
+}
+
+[[noreturn]] void cannotLookInto(const std::string& path, int error)
+{
+    throw IDeviceError("Cannot look into the tray directory " + path + ": " + std::strerror(error));
 }
 
 } // namespace
@@ -37,49 +84,150 @@ DriveContent imageFileContent(const std::string& path)
     return {path, keyOf(status), keyOf(status)};
 }
 
-DriveContent trayDirectoryContent(const std::string& path)
+bool TrayFiles::status(const std::string& path, struct stat& out) const
 {
-    struct Entry {
-        std::string name;
-        struct stat status;
-    };
-    std::vector<Entry> entries;
-    std::error_code error;
-    for (auto it = std::filesystem::directory_iterator(path, error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        Entry entry{it->path().filename().string(), {}};
-        // An entry that is gone by now was removed while we looked; the next look will not see it.
-        if (::stat(it->path().c_str(), &entry.status) == 0)
-            entries.push_back(std::move(entry));
-    }
-    if (error)
-        throw IDeviceError("Cannot look into the tray directory " + path + ": " + error.message());
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return ::stat(path.c_str(), &out) == 0;
+}
 
-    // 1. The image: the first sheet, else the first other image.
-    auto firstFile = [&](auto hasExtension) -> const Entry* {
-        for (const Entry& entry : entries) {
-            if (S_ISREG(entry.status.st_mode) && hasExtension(lowerExtension(entry.name)))
-                return &entry;
+std::vector<std::string> TrayFiles::names(const std::string& directory) const
+{
+    DIR* stream = ::opendir(directory.c_str());
+    if (stream == nullptr)
+        cannotLookInto(directory, errno);
+    std::vector<std::string> found;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (entry == nullptr)
+            break;
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            found.emplace_back(entry->d_name);
+    }
+    const int error = errno;
+    ::closedir(stream);
+    if (error != 0)
+        cannotLookInto(directory, error);
+    return found;
+}
+
+struct timespec TrayFiles::now() const
+{
+    struct timespec time {};
+    ::clock_gettime(CLOCK_REALTIME, &time);
+    return time;
+}
+
+bool TrayDirectoryLook::Stamp::operator==(const Stamp& other) const
+{
+    return device == other.device && inode == other.inode &&
+           nanoseconds(modified) == nanoseconds(other.modified) &&
+           nanoseconds(changed) == nanoseconds(other.changed);
+}
+
+TrayDirectoryLook::TrayDirectoryLook(std::shared_ptr<const TrayFiles> files)
+    : files(files ? std::move(files) : std::make_shared<const TrayFiles>())
+{
+}
+
+void TrayDirectoryLook::list(const std::string& path)
+{
+    std::vector<std::string> names = files->names(path);
+
+    // Only images and the files named like them are kept: a tray may hold
+    // thousands of other files, and they can never be the disc.
+    std::vector<std::string> newSheets;
+    std::vector<std::string> newOtherImages;
+    std::set<std::string, std::less<>> imageStems;
+    std::uint64_t namesSum = 0;
+    for (const std::string& name : names) {
+        // FNV-1a of each name, summed, so the order of the listing does not count.
+        std::uint64_t hash = 14695981039346656037ull;
+        for (unsigned char c : name)
+            hash = (hash ^ c) * 1099511628211ull;
+        namesSum += hash;
+        switch (kindOf(name)) {
+        case Kind::sheet:
+            newSheets.push_back(name);
+            break;
+        case Kind::otherImage:
+            newOtherImages.push_back(name);
+            break;
+        case Kind::none:
+            continue;
         }
-        return nullptr;
-    };
-    const Entry* image = firstFile([](const std::string& extension) { return extension == ".cue"; });
-    if (image == nullptr)
-        image = firstFile(
-            [](const std::string& extension) { return extension == ".toc" || extension == ".nrg"; });
-
-    // 2. The keys.
-    DriveContent content;
-    const std::string stem =
-        image != nullptr ? std::filesystem::path(image->name).stem().string() : std::string{};
-    for (const Entry& entry : entries) {
-        const std::string entryKey = entry.name + '\0' + keyOf(entry.status) + '\n';
-        content.contentKey += entryKey;
-        if (image != nullptr && std::filesystem::path(entry.name).stem().string() == stem)
-            content.discKey += entryKey;
+        imageStems.emplace(stemOf(name));
     }
-    if (image != nullptr)
-        content.imagePath = (std::filesystem::path(path) / image->name).string();
+    std::map<std::string, std::vector<std::string>, std::less<>> newNamedLike;
+    if (!imageStems.empty()) {
+        for (const std::string& name : names) {
+            const auto stem = imageStems.find(stemOf(name));
+            if (stem != imageStems.end())
+                newNamedLike[*stem].push_back(name);
+        }
+    }
+    std::sort(newSheets.begin(), newSheets.end());
+    std::sort(newOtherImages.begin(), newOtherImages.end());
+    for (auto& [stem, alike] : newNamedLike)
+        std::sort(alike.begin(), alike.end());
+
+    sheets = std::move(newSheets);
+    otherImages = std::move(newOtherImages);
+    namedLike = std::move(newNamedLike);
+    namesKey = std::to_string(names.size()) + ':' + std::to_string(namesSum);
+}
+
+DriveContent TrayDirectoryLook::operator()(const std::string& path)
+{
+    struct stat directory {};
+    if (!files->status(path, directory))
+        cannotLookInto(path, errno);
+    if (!S_ISDIR(directory.st_mode))
+        cannotLookInto(path, ENOTDIR);
+    const Stamp stamp{directory.st_dev, directory.st_ino, directory.st_mtim, directory.st_ctim};
+    if (path != listedPath || !trusted || !(*trusted == stamp)) {
+        const std::int64_t now = nanoseconds(files->now()); // before the listing, which a change may overtake
+        trusted.reset();
+        listedPath.clear();
+        list(path);
+        listedPath = path;
+        if (std::max(nanoseconds(stamp.modified), nanoseconds(stamp.changed)) + kCoarseStampNs <= now)
+            trusted = stamp;
+    }
+
+    // 1. The image: the first sheet that is a file, else the first other image.
+    DriveContent content;
+    content.contentKey = std::to_string(stamp.device) + ':' + std::to_string(stamp.inode) + ':' +
+                         std::to_string(nanoseconds(stamp.modified)) + ':' +
+                         std::to_string(nanoseconds(stamp.changed)) + ':' + namesKey + '\n';
+    std::string image;
+    struct stat imageStatus {};
+    const auto choose = [&](const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            struct stat status {};
+            // An entry that is gone by now was removed while we looked; the next look will not see it.
+            if (!files->status(joined(path, name), status))
+                continue;
+            content.contentKey += name + '\0' + keyOf(status) + '\n';
+            if (S_ISREG(status.st_mode)) {
+                image = name;
+                imageStatus = status;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!choose(sheets) && !choose(otherImages))
+        return content;
+
+    // 2. The disc key: the image and the files named like it.
+    const auto alike = namedLike.find(stemOf(image));
+    for (const std::string& name : alike->second) {
+        struct stat status = imageStatus;
+        if (name != image && !files->status(joined(path, name), status))
+            continue;
+        content.discKey += name + '\0' + keyOf(status) + '\n';
+    }
+    content.contentKey += content.discKey;
+    content.imagePath = joined(path, image);
     return content;
 }

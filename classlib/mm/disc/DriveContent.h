@@ -1,6 +1,13 @@
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 // What a drive made of files finds at one look: the image that is its disc,
 // and two keys that change whenever what they cover changes.
@@ -15,11 +22,59 @@ struct DriveContent {
 // follow the data file it names.
 DriveContent imageFileContent(const std::string& path);
 
-// A directory that acts as a tray: the disc is the first *.cue file in byte
-// order of the names, else the first *.toc or *.nrg file (images of other
-// kinds, which are refused with an error that says so; a .bin is reached
-// through its sheet). The disc key follows the image and the files named like
-// it with another extension (its data), the content key the names, sizes and
-// modification times of everything in the directory. IDeviceError when the
-// directory cannot be read.
-DriveContent trayDirectoryContent(const std::string& path);
+// How a tray look reaches the files: the system's calls, unless a test puts
+// in its own to count them or to set the clock.
+class TrayFiles {
+public:
+    virtual ~TrayFiles() = default;
+    // ::stat, links followed; false (errno set) when it fails.
+    virtual bool status(const std::string& path, struct stat& out) const;
+    // The names in a directory but "." and ".."; IDeviceError naming it when it cannot be read.
+    virtual std::vector<std::string> names(const std::string& directory) const;
+    // The wall clock that files are stamped by.
+    virtual struct timespec now() const;
+};
+
+// A directory that acts as a tray, looked at again and again (every second).
+// The disc is the first *.cue file in byte order of the names, else the first
+// *.toc or *.nrg file (images of other kinds, which are refused with an error
+// that says so; a .bin is reached through its sheet). The disc key follows the
+// image and the files named like it with another extension (its data): their
+// names, identities, sizes and modification times. The content key follows
+// the directory's own stamp (identity, modification and change times) and the
+// names in it, and the image-like files the look went through.
+//
+// The look keeps the last listing: while the directory's stamp is unchanged
+// it only stats the files that decide the disc, so a tray crowded with other
+// files costs no more than an empty one. A listing taken while the stamp is
+// within a few seconds of the clock is not trusted (the stamp is coarse, so a
+// change just after the listing may leave it as it was) and the next look
+// lists again. IDeviceError when the directory cannot be read.
+class TrayDirectoryLook {
+public:
+    explicit TrayDirectoryLook(std::shared_ptr<const TrayFiles> files = nullptr);
+
+    DriveContent operator()(const std::string& path);
+
+private:
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        struct timespec modified {};
+        struct timespec changed {};
+        bool operator==(const Stamp& other) const;
+    };
+
+    void list(const std::string& path);
+
+    std::shared_ptr<const TrayFiles> files;
+    std::string listedPath;
+    std::optional<Stamp> trusted; // the stamp of the last listing, when it may be kept
+    // From the last listing, each in byte order of the names: the sheets
+    // (*.cue), the other images (*.toc, *.nrg), and for each image's stem
+    // every name with that stem.
+    std::vector<std::string> sheets;
+    std::vector<std::string> otherImages;
+    std::map<std::string, std::vector<std::string>, std::less<>> namedLike;
+    std::string namesKey; // changes with the set of names
+};

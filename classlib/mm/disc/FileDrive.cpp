@@ -10,7 +10,9 @@
 //   presence sees both events;
 // - the image is opened through libcdio when first needed, and again for each
 //   new disc; an image that cannot be opened keeps its error until its disc
-//   key changes, so that asking every second reads nothing again.
+//   key changes, so that asking every second reads nothing again. A tray
+//   tells that error on standard error when it first meets it, as nothing
+//   else would: to the player, a tray whose image is refused is empty.
 // Threads: every public operation takes `mutex` for its whole run, so the
 // audio engine's reads and the presence poll never overlap.
 #include "FileDrive.h"
@@ -20,6 +22,8 @@
 #include "DriveContent.h"
 #include "IException.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -29,8 +33,11 @@ namespace {
 class FileDrive final : public DiscDrive {
 public:
     using Look = std::function<DriveContent(const std::string&)>;
+    // Whether an image that cannot be opened is told on standard error.
+    enum class Refusals { raised, told };
 
-    FileDrive(std::string path, Look look) : path(std::move(path)), look(std::move(look))
+    FileDrive(std::string path, Look look, Refusals refusals)
+        : path(std::move(path)), look(std::move(look)), refusals(refusals)
     {
         (void)update(this->look(this->path)); // the first look only sets the state; nothing was there before
     }
@@ -116,21 +123,39 @@ private:
         if (!loaded)
             throw IDeviceError("There is no disc in " + path);
         if (loaded->failure)
-            throw IDeviceError(*loaded->failure);
+            raiseFailure();
         if (!loaded->disc) {
             const std::string& image = loaded->content.imagePath;
             try {
                 loaded->disc = std::make_unique<CdioDisc>(image, CdioDisc::sourceOfImage(image));
             } catch (const IDeviceError& e) {
                 loaded->failure = e.text();
-                throw;
+                if (refusals == Refusals::told)
+                    tell(*loaded->failure);
+                raiseFailure();
             }
         }
         return *loaded->disc;
     }
 
+    [[noreturn]] void raiseFailure() const
+    {
+        if (refusals == Refusals::told)
+            throw DiscRefusedError(*loaded->failure);
+        throw IDeviceError(*loaded->failure);
+    }
+
+    // One line, whatever the file's name holds.
+    static void tell(std::string text)
+    {
+        std::replace_if(
+            text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }, '?');
+        std::fprintf(stderr, "kestrune: %s\n", text.c_str());
+    }
+
     const std::string path;
     const Look look;
+    const Refusals refusals;
     mutable std::mutex mutex;
     std::optional<Loaded> loaded;          // the disc in the drive, if any
     std::optional<std::string> keyAtEject; // set from an eject until the content changes
@@ -141,7 +166,7 @@ private:
 
 std::unique_ptr<DiscDrive> openImageFileDrive(const std::string& path)
 {
-    auto drive = std::make_unique<FileDrive>(path, imageFileContent);
+    auto drive = std::make_unique<FileDrive>(path, imageFileContent, FileDrive::Refusals::raised);
     if (!drive->isDiscPresent())
         throw IDeviceError("Cannot find the disc image " + path);
     drive->openImage();
@@ -150,5 +175,5 @@ std::unique_ptr<DiscDrive> openImageFileDrive(const std::string& path)
 
 std::unique_ptr<DiscDrive> openTrayDirectoryDrive(const std::string& path)
 {
-    return std::make_unique<FileDrive>(path, trayDirectoryContent);
+    return std::make_unique<FileDrive>(path, TrayDirectoryLook(), FileDrive::Refusals::told);
 }

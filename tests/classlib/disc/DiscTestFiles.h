@@ -5,8 +5,11 @@
 #include "IException.h"
 #include "TestDisc.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -90,3 +93,53 @@ inline bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
+
+// What this process writes to its standard error while the capture lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        saved = ::dup(STDERR_FILENO);
+        ::dup2(::fileno(file), STDERR_FILENO);
+    }
+    ~StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        std::fclose(file);
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    std::string text() const
+    {
+        std::fflush(stderr);
+        std::string written;
+        char buffer[4096];
+        std::rewind(file);
+        for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            written.append(buffer, count);
+        return written;
+    }
+
+    // The lines written that hold `part`.
+    std::size_t linesWith(const std::string& part) const
+    {
+        std::size_t lines = 0;
+        const std::string written = text();
+        for (std::size_t start = 0; start < written.size();) {
+            std::size_t end = written.find('\n', start);
+            end = end == std::string::npos ? written.size() : end;
+            if (written.substr(start, end - start).find(part) != std::string::npos)
+                ++lines;
+            start = end + 1;
+        }
+        return lines;
+    }
+
+private:
+    std::FILE* file = std::tmpfile();
+    int saved = -1;
+};

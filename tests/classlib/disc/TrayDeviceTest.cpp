@@ -51,12 +51,16 @@ TEST(TrayDeviceTest, ARefusedImageInTheTrayIsNoDisc)
         env.advance(1500);
         EXPECT_EQ(env.trackHeardAt(env.nowMs() - 1), 1u);
 
+        StandardErrorCapture capture;
         std::filesystem::remove(cue);
         writeText(tray.file(row.file), row.bytes);
         env.advance(5000);
         EXPECT_FALSE(cd.isMediaPresent());
         EXPECT_EQ(cd.mode(), IMMDevice::notReady);
         EXPECT_FALSE(env.heardAt(env.nowMs() - 1));
+        // Told once, not at every poll.
+        EXPECT_EQ(capture.linesWith("kestrune: "), 1u) << capture.text();
+        EXPECT_EQ(capture.linesWith(tray.file(row.file)), 1u) << capture.text();
 
         std::filesystem::remove(tray.file(row.file));
         writeCueBin(env.disc(), cue);
@@ -76,11 +80,15 @@ TEST(TrayDeviceTest, ARefusedImageAtStartIsNoDiscUntilAGoodOneComes)
     IMMDeviceEnvironment::setDriveFactory(
         [trayPath] { return std::shared_ptr<DiscDrive>(DiscDrive::open(trayPath)); });
 
+    StandardErrorCapture capture;
     IMMAudioCD cd(env.titlesProfile());
     EXPECT_FALSE(cd.isMediaPresent());
     EXPECT_EQ(cd.mode(), IMMDevice::notReady);
     env.advance(3000);
     EXPECT_FALSE(cd.isMediaPresent());
+    // Told once, by the drive, and not again by the device as it opens.
+    EXPECT_EQ(capture.linesWith("kestrune: "), 1u) << capture.text();
+    EXPECT_EQ(capture.linesWith("where track 1 belongs"), 1u) << capture.text();
 
     writeCueBin(env.disc(), tray.file("disc.cue"));
     touchLater(tray.file("disc.cue"));

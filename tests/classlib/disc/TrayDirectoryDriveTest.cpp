@@ -297,3 +297,60 @@ TEST_F(TrayDirectoryDriveTest, ARefusedImageIsReadAgainOnlyOnceItChanges)
     EXPECT_TRUE(drive->isDiscPresent());
     EXPECT_EQ(drive->readToc().numberOfTracks(), 3u);
 }
+
+TEST_F(TrayDirectoryDriveTest, ARefusedImageIsToldOnceOnStandardErrorUntilItChanges)
+{
+    struct Row {
+        const char* name;
+        const char* file; // written into the tray with disc.bin of three one-second tracks
+        std::string bytes;
+        const char* reason; // nullptr: a disc that plays, and nothing to tell
+    };
+    const Row rows[] = {
+        {"a TOC file", "disc.toc", "CD_DA\nTRACK AUDIO\nDATAFILE \"disc.bin\"\n",
+         "only CUE sheets (.cue) can be played"},
+        {"a sheet whose tracks count from 2", "disc.cue", sheetNumbering({2, 3, 4}),
+         "has the track 02 where track 1 belongs"},
+        {"a name with a line break in it", "line\nbreak.cue", sheetNumbering({2, 3, 4}),
+         "has the track 02 where track 1 belongs"},
+        {"a good sheet", "disc.cue", sheetNumbering({1, 2, 3}), nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        writeCueBin(discOfTracks(3), dir.file("disc.cue"));
+        std::filesystem::remove(dir.file("disc.cue"));
+        writeText(dir.file(row.file), row.bytes);
+        std::string shownPath = dir.file(row.file);
+        std::replace(shownPath.begin(), shownPath.end(), '\n', '?');
+
+        StandardErrorCapture capture;
+        const auto drive = DiscDrive::open(dir.path().string());
+        // Several polls, each asking for the disc as the player does when it sees one.
+        auto poll = [&] {
+            for (int second = 0; second < 4; ++second) {
+                if (drive->isDiscPresent()) {
+                    try {
+                        (void)drive->readToc();
+                    } catch (const IDeviceError&) {
+                    }
+                }
+            }
+        };
+        poll();
+        const std::size_t expected = row.reason != nullptr ? 1 : 0;
+        const std::string told = capture.text();
+        EXPECT_EQ(static_cast<std::size_t>(std::count(told.begin(), told.end(), '\n')), expected) << told;
+        EXPECT_EQ(capture.linesWith("kestrune: "), expected) << capture.text();
+        if (row.reason != nullptr) {
+            EXPECT_EQ(capture.linesWith(shownPath), 1u) << capture.text();
+            EXPECT_EQ(capture.linesWith(row.reason), 1u) << capture.text();
+        }
+
+        // Written again, it is another file to tell about.
+        touchLater(dir.file(row.file));
+        poll();
+        EXPECT_EQ(capture.linesWith("kestrune: "), 2 * expected) << capture.text();
+        EXPECT_EQ(capture.linesWith(shownPath), 2 * expected) << capture.text();
+    }
+}
