@@ -108,18 +108,22 @@ IRectangle readFrameRect(const IProfile& profile)
     const bool inReach = std::all_of(std::begin(edges), std::end(edges), [](std::int32_t edge) {
         return edge >= -kFarthestEdge && edge <= kFarthestEdge;
     });
-    const std::string where = "The value of key \"" + std::string(kFrameRectKey) + "\" in " + kSettingsProfileName;
+    const std::string where =
+        "The value of key \"" + std::string(kFrameRectKey) + "\" in " + kSettingsProfileName;
     if (!inReach || rect.isEmpty())
         throw IAccessError(where + " is no window rectangle (left " + std::to_string(edges[0]) + ", bottom " +
                                std::to_string(edges[1]) + ", right " + std::to_string(edges[2]) + ", top " +
                                std::to_string(edges[3]) + ")",
                            IException::Severity::recoverable);
     const ISize screens = IFrameWindow::allScreensSize();
-    if (rect.width() > screens.width() || rect.height() > screens.height())
-        throw IAccessError(where + " is a window of " + std::to_string(rect.width()) + " x " +
-                               std::to_string(rect.height()) + " pixels, larger than the screens show (" +
-                               std::to_string(screens.width()) + " x " + std::to_string(screens.height()) + ")",
+    if (rect.width() > screens.width() || rect.height() > screens.height()) {
+        const auto sizeText = [](const ISize& size) {
+            return std::to_string(size.width()) + " x " + std::to_string(size.height());
+        };
+        throw IAccessError(where + " is a window of " + sizeText(rect.size()) +
+                               " pixels, larger than the screens show (" + sizeText(screens) + ")",
                            IException::Severity::recoverable);
+    }
     return rect;
 }
 

@@ -137,7 +137,8 @@ TEST_P(KestruneFrameRect, ComesUpAtASizeTheScreenShowsAndEndsWithExitCodeZero)
 
     const std::size_t beforeTheEnd = player.standardErrorSize();
     windows.requestClose(window);
-    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n" << player.standardError();
+    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n"
+                                                    << player.standardError();
     EXPECT_FALSE(player.crashed()) << "standard error:\n" << player.standardError();
     EXPECT_EQ(player.exitCode(), 0);
     EXPECT_EQ(foreignLines(player.standardErrorFrom(beforeTheEnd)), "") << "written on the way out";
@@ -151,7 +152,9 @@ TEST_P(KestruneFrameRect, ComesUpAtASizeTheScreenShowsAndEndsWithExitCodeZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredRectangles, KestruneFrameRect, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<FrameRectRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FrameRectRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Two screens of 800 x 600 side by side: the rectangle around them is 1600 x 600.
 constexpr const char* kTwoScreens = R"({"screens": [
@@ -203,7 +206,8 @@ TEST_P(KestruneFrameRectOnTwoScreens, ComesUpAtASizeTheScreensShowAndEndsWithExi
                                                        << player.standardError();
     player.sendSignal(SIGTERM);
 
-    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n" << player.standardError();
+    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n"
+                                                    << player.standardError();
     EXPECT_FALSE(player.crashed()) << "standard error:\n" << player.standardError();
     EXPECT_EQ(player.exitCode(), 0);
 
@@ -224,6 +228,8 @@ TEST_P(KestruneFrameRectOnTwoScreens, ComesUpAtASizeTheScreensShowAndEndsWithExi
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredRectangles, KestruneFrameRectOnTwoScreens, testing::ValuesIn(kTwoScreenRows),
-                         [](const testing::TestParamInfo<FrameRectRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FrameRectRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -67,7 +67,8 @@ TEST_P(KestruneSignal, ClosesTheWindowWritesTheSettingsAndExitsWithCodeZero)
     const std::size_t beforeTheEnd = player.standardErrorSize();
     player.sendSignal(GetParam().number);
 
-    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n" << player.standardError();
+    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n"
+                                                    << player.standardError();
     EXPECT_FALSE(player.crashed()) << "standard error:\n" << player.standardError();
     EXPECT_EQ(player.exitCode(), 0);
     EXPECT_EQ(foreignLines(player.standardErrorFrom(beforeTheEnd)), "") << "written on the way out";
@@ -90,19 +91,23 @@ TEST_P(KestruneSignal, ASecondSignalEndsTheBoxThatTheCloseShows)
     ASSERT_TRUE(windows.isTransient(startBox));
 
     player.sendSignal(GetParam().number);
-    const unsigned long saveBox = windows.waitForWindowWhere(
-        kMainWindowTitle, kWindowTimeoutMs, running,
-        [&](unsigned long window) { return window != startBox && windows.isTransient(window); });
+    const unsigned long saveBox =
+        windows.waitForWindowWhere(kMainWindowTitle, kWindowTimeoutMs, running, [&](unsigned long window) {
+            return window != startBox && windows.isTransient(window);
+        });
     ASSERT_NE(saveBox, 0u) << "no box from the save; standard error:\n" << player.standardError();
     player.sendSignal(GetParam().number);
 
-    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n" << player.standardError();
+    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n"
+                                                    << player.standardError();
     EXPECT_FALSE(player.crashed()) << "standard error:\n" << player.standardError();
     EXPECT_EQ(player.exitCode(), 0);
     EXPECT_TRUE(QFileInfo(settingsFile).isDir()) << "the directory was replaced";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KestruneSignal, testing::ValuesIn(kSignals),
-                         [](const testing::TestParamInfo<SignalRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SignalRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

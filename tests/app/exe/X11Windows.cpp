@@ -59,7 +59,8 @@ unsigned long X11Windows::shownWindowTitled(const std::string& title,
 unsigned long X11Windows::waitForWindow(const std::string& title, int timeoutMs,
                                         const std::function<bool()>& keepWaiting, unsigned long other)
 {
-    return waitForWindowWhere(title, timeoutMs, keepWaiting, [other](unsigned long window) { return window != other; });
+    return waitForWindowWhere(title, timeoutMs, keepWaiting,
+                              [other](unsigned long window) { return window != other; });
 }
 
 unsigned long X11Windows::waitForWindowWhere(const std::string& title, int timeoutMs,

@@ -18,8 +18,8 @@ public:
 
     // A shown top-level window with this title (other than `other`), waited
     // for up to timeoutMs while keepWaiting() holds; 0 when there is none by then.
-    unsigned long waitForWindow(const std::string& title, int timeoutMs, const std::function<bool()>& keepWaiting,
-                                unsigned long other = 0);
+    unsigned long waitForWindow(const std::string& title, int timeoutMs,
+                                const std::function<bool()>& keepWaiting, unsigned long other = 0);
     // The same for a window that `accepted` takes.
     unsigned long waitForWindowWhere(const std::string& title, int timeoutMs,
                                      const std::function<bool()>& keepWaiting,
@@ -38,7 +38,8 @@ public:
     void pressKey(unsigned long window, const char* keyName);
 
 private:
-    unsigned long shownWindowTitled(const std::string& title, const std::function<bool(unsigned long)>& accepted);
+    unsigned long shownWindowTitled(const std::string& title,
+                                    const std::function<bool(unsigned long)>& accepted);
 
     struct _XDisplay* connection = nullptr;
 };

@@ -185,7 +185,9 @@ TEST_P(TerminationSignalsTest, ASecondSignalEndsTheBoxThatTheCloseShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsTest, testing::ValuesIn(kSignalRows),
-                         [](const testing::TestParamInfo<SignalRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SignalRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A signal that comes while the program is still building its frame waits
 // for the frame to be shown.
