@@ -17,6 +17,7 @@
 #include <array>
 #include <csignal>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct SignalRow {
     int number;
 };
 const SignalRow kSignalRows[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+
+void PrintTo(const SignalRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 // Logs every command and system command its frame sees, runs `onClose` on
 // the system command Close and leaves both to the frame's own processing.
