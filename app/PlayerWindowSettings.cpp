@@ -91,8 +91,13 @@ std::int32_t asSigned(std::uint32_t bits)
 // The frame's rectangle as stored. One without area would leave the frame
 // never shown, and a frame can't be moved to edges farther out than the
 // largest window the window layer makes (2^24 - 1 pixels) without overflowing
-// its coordinates; such a value is as unusable as a missing key. Off the
-// screen but within reach, it is used as it is.
+// its coordinates. One wider or taller than the smallest rectangle around all
+// the screens can't be seen whole however the screens are arranged, so it is
+// no place the user left the frame; the window system would still have to
+// keep a picture of it (1.6 GB for 20000 x 20000 pixels). That bound comes
+// from the screens the user has, never from the file. Each of these is as
+// unusable as a missing key. Off the screen but of a size the screens can
+// show, it is used as it is.
 IRectangle readFrameRect(const IProfile& profile)
 {
     constexpr std::int32_t kFarthestEdge = (1 << 24) - 1;
@@ -103,13 +108,22 @@ IRectangle readFrameRect(const IProfile& profile)
     const bool inReach = std::all_of(std::begin(edges), std::end(edges), [](std::int32_t edge) {
         return edge >= -kFarthestEdge && edge <= kFarthestEdge;
     });
+    const std::string where =
+        "The value of key \"" + std::string(kFrameRectKey) + "\" in " + kSettingsProfileName;
     if (!inReach || rect.isEmpty())
-        throw IAccessError("The value of key \"" + std::string(kFrameRectKey) + "\" in " +
-                               kSettingsProfileName + " is no window rectangle (left " +
-                               std::to_string(edges[0]) + ", bottom " + std::to_string(edges[1]) +
-                               ", right " + std::to_string(edges[2]) + ", top " + std::to_string(edges[3]) +
-                               ")",
+        throw IAccessError(where + " is no window rectangle (left " + std::to_string(edges[0]) + ", bottom " +
+                               std::to_string(edges[1]) + ", right " + std::to_string(edges[2]) + ", top " +
+                               std::to_string(edges[3]) + ")",
                            IException::Severity::recoverable);
+    const ISize screens = IFrameWindow::allScreensSize();
+    if (rect.width() > screens.width() || rect.height() > screens.height()) {
+        const auto sizeText = [](const ISize& size) {
+            return std::to_string(size.width()) + " x " + std::to_string(size.height());
+        };
+        throw IAccessError(where + " is a window of " + sizeText(rect.size()) +
+                               " pixels, larger than the screens show (" + sizeText(screens) + ")",
+                           IException::Severity::recoverable);
+    }
     return rect;
 }
 

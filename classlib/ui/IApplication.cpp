@@ -2,6 +2,7 @@
 
 #include "AccessibleControls.h"
 #include "IException.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QFont>
@@ -28,6 +29,7 @@ void writeToStandardError(const std::exception& error)
 IApplication::Session::Session(int& argc, char** argv) : application(std::make_unique<QApplication>(argc, argv))
 {
     current();
+    terminationSignals = std::make_unique<TerminationSignals>();
 }
 
 IApplication::Session::~Session() = default;

@@ -8,6 +8,7 @@
 
 class QApplication;
 class QEventLoop;
+class TerminationSignals;
 
 // The program's one application object: the event loop, the resource
 // libraries and where exceptions caught at Qt's boundary go.
@@ -22,6 +23,11 @@ public:
     // arguments (so Qt's standard options work) and ended before main
     // returns: Qt then tears down while the process is still whole, not from
     // the C library's exit handlers after Qt's own globals have gone.
+    //
+    // Meanwhile SIGTERM, SIGINT and SIGHUP close the program's windows as the
+    // window system's close request (Alt+F4) does, modal ones first, so the
+    // program ends the way a Close ends it. Their default action is back when
+    // the session ends.
     class Session {
     public:
         Session(int& argc, char** argv);
@@ -31,6 +37,8 @@ public:
 
     private:
         std::unique_ptr<QApplication> application;
+        // Ends before Qt's application object, which its notifier needs.
+        std::unique_ptr<TerminationSignals> terminationSignals;
     };
 
     // IInvalidRequest when the process has no Qt application object yet.

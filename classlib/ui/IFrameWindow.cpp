@@ -486,6 +486,15 @@ int IFrameWindow::screenHeight()
     return screen != nullptr ? screen->geometry().height() : 0;
 }
 
+ISize IFrameWindow::allScreensSize()
+{
+    IApplication::current();
+    QRect around;
+    for (const QScreen* screen : QGuiApplication::screens())
+        around = around.united(screen->geometry());
+    return {around.width(), around.height()};
+}
+
 IRectangle IFrameWindow::rect() const
 {
     if (widget() == nullptr)

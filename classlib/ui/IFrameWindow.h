@@ -107,6 +107,9 @@ public:
     ISize borderSize() const;
 
     static int screenHeight();
+    // The size of the smallest rectangle around the areas of all screens;
+    // 0 x 0 while the window system reports none.
+    static ISize allScreensSize();
 
     // ---- Class-library internals ----
     // The accelerator entries in force, newest table only; empty when none.

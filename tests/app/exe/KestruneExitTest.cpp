@@ -40,23 +40,6 @@ void PrintTo(const WayOut& way, std::ostream* out)
 
 using Accessibility = DesktopSession::Accessibility;
 
-// What Qt and the libraries under it wrote: every line but the player's own
-// reports of its device (an audio output that gives up may say so at any time).
-std::string foreignLines(const std::string& written)
-{
-    std::string foreign;
-    std::size_t start = 0;
-    while (start < written.size()) {
-        std::size_t end = written.find('\n', start);
-        end = end == std::string::npos ? written.size() : end + 1;
-        const std::string line = written.substr(start, end - start);
-        if (line.rfind("kestrune: ", 0) != 0)
-            foreign += line;
-        start = end;
-    }
-    return foreign;
-}
-
 class KestruneExit : public testing::TestWithParam<std::tuple<WayOut, Accessibility>> {};
 
 TEST_P(KestruneExit, EndsWithExitCodeZeroAndNothingFromQtsTeardown)

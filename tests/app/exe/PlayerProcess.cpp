@@ -8,13 +8,27 @@
 #include <QDir>
 #include <QFile>
 
+#include <signal.h>
+
+#include <csignal>
+
 PlayerProcess::PlayerProcess(const DesktopSession& desktop, const QString& drive, const QString& directory)
+    : PlayerProcess(desktop.environment(), drive, directory)
+{
+}
+
+PlayerProcess::PlayerProcess(QProcessEnvironment environment, const QString& drive, const QString& directory)
     : errorFile(directory + "/kestrune.stderr")
 {
     QDir().mkpath(directory);
-    QProcessEnvironment env = desktop.environment();
-    env.insert("CDAUDIO_DRIVE", drive);
-    process.setProcessEnvironment(env);
+    environment.insert("CDAUDIO_DRIVE", drive);
+    process.setProcessEnvironment(environment);
+    // As a user starts it from a terminal in the foreground, whatever the
+    // test runner inherited (a shell running it in the background ignores SIGINT).
+    process.setChildProcessModifier([] {
+        for (const int number : {SIGTERM, SIGINT, SIGHUP})
+            std::signal(number, SIG_DFL);
+    });
     process.setWorkingDirectory(directory);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(errorFile);
@@ -25,6 +39,12 @@ PlayerProcess::PlayerProcess(const DesktopSession& desktop, const QString& drive
 PlayerProcess::~PlayerProcess()
 {
     endProcess(process);
+}
+
+void PlayerProcess::sendSignal(int number)
+{
+    if (process.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(process.processId()), number);
 }
 
 bool PlayerProcess::waitForExit(int timeoutMs)

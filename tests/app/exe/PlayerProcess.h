@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <cstdint>
@@ -16,6 +17,8 @@ class DesktopSession;
 class PlayerProcess {
 public:
     PlayerProcess(const DesktopSession& desktop, const QString& drive, const QString& directory);
+    // The same in an environment of the test's own (another Qt platform).
+    PlayerProcess(QProcessEnvironment environment, const QString& drive, const QString& directory);
     ~PlayerProcess();
     PlayerProcess(const PlayerProcess&) = delete;
     PlayerProcess& operator=(const PlayerProcess&) = delete;
@@ -25,6 +28,8 @@ public:
     bool waitForExit(int timeoutMs);
     bool crashed() const { return process.exitStatus() == QProcess::CrashExit; }
     int exitCode() const { return process.exitCode(); }
+    // As kill(1) sends it.
+    void sendSignal(int number);
 
     std::string standardError() const;
     std::size_t standardErrorSize() const { return standardError().size(); }

@@ -30,7 +30,8 @@ X11Windows::~X11Windows()
         XCloseDisplay(connection);
 }
 
-unsigned long X11Windows::shownWindowTitled(const std::string& title)
+unsigned long X11Windows::shownWindowTitled(const std::string& title,
+                                            const std::function<bool(unsigned long)>& accepted)
 {
     // Without a window manager the top-level windows are the root's children.
     Window root = 0;
@@ -45,7 +46,7 @@ unsigned long X11Windows::shownWindowTitled(const std::string& title)
         XWindowAttributes attributes;
         if (XFetchName(connection, children[i], &name) != 0 && name != nullptr) {
             if (title == name && XGetWindowAttributes(connection, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable)
+                attributes.map_state == IsViewable && accepted(children[i]))
                 found = children[i];
             XFree(name);
         }
@@ -56,15 +57,37 @@ unsigned long X11Windows::shownWindowTitled(const std::string& title)
 }
 
 unsigned long X11Windows::waitForWindow(const std::string& title, int timeoutMs,
-                                        const std::function<bool()>& keepWaiting)
+                                        const std::function<bool()>& keepWaiting, unsigned long other)
+{
+    return waitForWindowWhere(title, timeoutMs, keepWaiting,
+                              [other](unsigned long window) { return window != other; });
+}
+
+unsigned long X11Windows::waitForWindowWhere(const std::string& title, int timeoutMs,
+                                             const std::function<bool()>& keepWaiting,
+                                             const std::function<bool(unsigned long)>& accepted)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (isOpen() && !deadline.hasExpired() && keepWaiting()) {
-        if (const unsigned long window = shownWindowTitled(title))
+        if (const unsigned long window = shownWindowTitled(title, accepted))
             return window;
         QThread::msleep(kPollMs);
     }
     return 0;
+}
+
+X11Windows::Size X11Windows::size(unsigned long window)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(connection, window, &attributes) == 0)
+        return {};
+    return {attributes.width, attributes.height};
+}
+
+bool X11Windows::isTransient(unsigned long window)
+{
+    Window standsFor = 0;
+    return XGetTransientForHint(connection, window, &standsFor) != 0 && standsFor != 0;
 }
 
 void X11Windows::requestClose(unsigned long window)

@@ -197,6 +197,7 @@ TEST(SettingsTable, ABrokenKeyStopsTheLoadThereWithAMessageBox)
     };
     constexpr int kMax = std::numeric_limits<int>::max();
     constexpr int kMin = std::numeric_limits<int>::min();
+    const ISize screens = IFrameWindow::allScreensSize();
     const Row rows[] = {
         {"autoPlayMissing", 0, Fault::missing},
         {"continuousMissing", 1, Fault::missing},
@@ -214,6 +215,14 @@ TEST(SettingsTable, ABrokenKeyStopsTheLoadThereWithAMessageBox)
         {"frameRectInverted", 5, Fault::unusable, rectBytes(IRectangle(820, 550, 120, 90))},
         {"frameRectOfTheWholeIntRange", 5, Fault::unusable, rectBytes(IRectangle(kMin, kMin, kMax, kMax))},
         {"frameRectAtTheLowestInt", 5, Fault::unusable, rectBytes(IRectangle(0, kMin, 700, kMin + 460))},
+        // Larger than the screens can show: the window system would have to
+        // keep a picture of that size.
+        {"frameRectOf100000Square", 5, Fault::unusable, rectBytes(IRectangle(0, 0, 100000, 100000))},
+        {"frameRectOf20000Square", 5, Fault::unusable, rectBytes(IRectangle(0, 0, 20000, 20000))},
+        {"frameRectOnePixelWiderThanTheScreens", 5, Fault::unusable,
+         rectBytes(IRectangle(0, 0, screens.width() + 1, 460))},
+        {"frameRectOnePixelTallerThanTheScreens", 5, Fault::unusable,
+         rectBytes(IRectangle(120, -30, 120 + 700, -30 + screens.height() + 1))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -363,6 +372,43 @@ TEST_F(SettingsTest, AFrameRectOutsideTheScreenPutsTheFrameThere)
     writeFile(values);
 
     EXPECT_EQ(bed.open().rect(), outside);
+}
+
+// A rectangle of a size the screens can show is kept wherever it lies.
+TEST(SettingsTable, AFrameRectTheScreensCanShowPutsTheFrameThereEvenOffTheScreen)
+{
+    const ISize screens = IFrameWindow::allScreensSize();
+    ASSERT_GT(screens.width(), 700);
+    ASSERT_GT(screens.height(), 460);
+    // A frame that covers the screen exactly is the window system's to nudge
+    // (the offscreen one keeps its border on the screen); its size is the player's.
+    enum class Kept { rectangle, size };
+    struct Row {
+        const char* name;
+        IRectangle rect;
+        Kept kept;
+    };
+    const Row rows[] = {
+        {"exactlyTheScreens", IRectangle(0, 0, screens.width(), screens.height()), Kept::size},
+        {"theScreensSizeMoved", IRectangle(-100, 50, -100 + screens.width(), 50 + screens.height()),
+         Kept::rectangle},
+        {"farAboveAndRight", IRectangle(30000, 30000, 30000 + 700, 30000 + 460), Kept::rectangle},
+        {"screenSizedOffTheScreen", IRectangle(-screens.width(), 0, 0, screens.height()), Kept::rectangle},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlayerTestBed rowBed;
+        auto values = storedValues();
+        values[kFrameRectIndex].second = rectBytes(row.rect);
+        writeFile(values);
+
+        PlayerWindow& window = rowBed.open();
+        EXPECT_EQ(window.rect().size(), row.rect.size());
+        if (row.kept == Kept::rectangle) {
+            EXPECT_EQ(window.rect(), row.rect);
+        }
+        EXPECT_TRUE(rowBed.boxes.empty());
+    }
 }
 
 TEST(SettingsTable, ASaveWhileMinimizedOrMaximizedKeepsTheLastNormalFrameRect)

@@ -458,6 +458,15 @@ TEST_F(FrameRectangle, ScreenCoordinatesCountFromTheLowerLeftCorner)
     EXPECT_EQ(frame.rect(), IRectangle(10, 20, 310, 220)) << "showing keeps a rectangle the program set";
 }
 
+// Two screens side by side are tried on the real executable (tests/app/exe).
+TEST_F(FrameRectangle, AllScreensSizeWithOneScreenIsThatScreensSize)
+{
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    const ISize screen = IWindow::desktopWindow()->size();
+    EXPECT_GT(screen.width(), 0);
+    EXPECT_EQ(IFrameWindow::allScreensSize(), screen);
+}
+
 TEST_F(FrameRectangle, ClientRectangleBecomesTheClientArea)
 {
     IFrameWindow frame{IResourceId(kUntitledId)};
