@@ -17,16 +17,15 @@ constexpr std::size_t kMaxLineBytes = 4000;
 constexpr std::uint32_t kMaxMinutes = 999;
 constexpr std::uint32_t kSectorsPerSecond = 75;
 // The longest disc whose positions, lead-in included, the device's 32-bit times can hold.
-constexpr std::uint64_t kMaxDiscSectors =
-    UINT32_MAX / IMMTime::kUnitsPerFrame - IMMDiscToc::kPregapSectors;
+constexpr std::uint64_t kMaxDiscSectors = UINT32_MAX / IMMTime::kUnitsPerFrame - IMMDiscToc::kPregapSectors;
 
 constexpr std::string_view kBlanks = " \t\r";
 constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 // Commands that carry only text for people: titles, names, codes, comments.
 constexpr std::array<std::string_view, 16> kTextCommands{
-    "REM",     "TITLE",    "PERFORMER", "SONGWRITER", "COMPOSER",  "ARRANGER", "MESSAGE",   "CATALOG",
-    "ISRC",    "FLAGS",    "GENRE",     "DISC_ID",    "UPC_EAN",   "SIZE_INFO", "TOC_INFO1", "TOC_INFO2"};
+    "REM",  "TITLE", "PERFORMER", "SONGWRITER", "COMPOSER", "ARRANGER",  "MESSAGE",   "CATALOG",
+    "ISRC", "FLAGS", "GENRE",     "DISC_ID",    "UPC_EAN",  "SIZE_INFO", "TOC_INFO1", "TOC_INFO2"};
 
 std::string upperCase(std::string_view text)
 {
@@ -142,7 +141,7 @@ CueSheet::CueSheet(std::string_view text, const std::string& sheetPath) : image(
 
     const std::string dataName = dataFileNameFor(sheetPath);
     bool fileSeen = false;
-    int lastIndex = -1;            // of the current track; -1 before its first
+    int lastIndex = -1;             // of the current track; -1 before its first
     std::uint32_t lastPosition = 0; // of the latest index in the sheet
     auto finishTrack = [&] {
         if (!sheetTracks.empty() && lastIndex < 1)
@@ -168,7 +167,8 @@ CueSheet::CueSheet(std::string_view text, const std::string& sheetPath) : image(
             const std::size_t second = first == std::string::npos ? first : word.find(':', first + 1);
             const std::string_view text(word);
             if (second == std::string::npos || !isNumber(text.substr(0, first), 3) ||
-                !isNumber(text.substr(first + 1, second - first - 1), 2) || !isNumber(text.substr(second + 1), 2))
+                !isNumber(text.substr(first + 1, second - first - 1), 2) ||
+                !isNumber(text.substr(second + 1), 2))
                 refuse("a position is written mm:ss:ff");
             const std::uint32_t minutes = numberOf(text.substr(0, first));
             const std::uint32_t seconds = numberOf(text.substr(first + 1, second - first - 1));
@@ -275,8 +275,9 @@ CueSheet::Layout CueSheet::layout(std::uint64_t dataSectors) const
         total += std::uint64_t{track.pregap} + track.postgap;
     }
     if (total > kMaxDiscSectors)
-        throw IDeviceError(image + " is too long for a disc: its data and gaps make " + std::to_string(total) +
-                           " sectors, and a disc has at most " + std::to_string(kMaxDiscSectors));
+        throw IDeviceError(image + " is too long for a disc: its data and gaps make " +
+                           std::to_string(total) + " sectors, and a disc has at most " +
+                           std::to_string(kMaxDiscSectors));
 
     // The gaps are silence slipped in between stretches of the data file: a
     // track's pregap just before its first index, its postgap just before the

@@ -2,6 +2,7 @@
 
 #include "IMMDiscToc.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>

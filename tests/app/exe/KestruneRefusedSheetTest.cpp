@@ -72,7 +72,8 @@ TEST_P(KestruneRefusedSheet, TheWindowAnswersAndTheDiscIsRefused)
 {
     DesktopSession desktop(DesktopSession::Accessibility::on);
     if (!desktop.unavailable().empty())
-        GTEST_SKIP() << "no desktop session with an accessibility bus on this machine: " << desktop.unavailable();
+        GTEST_SKIP() << "no desktop session with an accessibility bus on this machine: "
+                     << desktop.unavailable();
     X11Windows windows(desktop.display().toStdString());
     ASSERT_TRUE(windows.isOpen()) << "cannot open display " << desktop.display().toStdString();
 
@@ -97,7 +98,8 @@ TEST_P(KestruneRefusedSheet, TheWindowAnswersAndTheDiscIsRefused)
         putSheetNamingAFifo(tray.toStdString());
     }
     ASSERT_TRUE(waitForLabel(reader, *application, "Insert an Audio CD", kWindowTimeoutMs))
-        << "the disc was not refused; standard error:\n" << player.standardError();
+        << "the disc was not refused; standard error:\n"
+        << player.standardError();
     // The player looks at the tray every second: after a few looks it has
     // tried the sheet, and must still answer and see the good disc come back.
     QThread::msleep(3000);
@@ -106,17 +108,21 @@ TEST_P(KestruneRefusedSheet, TheWindowAnswersAndTheDiscIsRefused)
                                      std::filesystem::last_write_time(tray.toStdString() + "/disc.cue") +
                                          std::chrono::minutes(2));
     EXPECT_TRUE(waitForLabel(reader, *application, "Number of tracks: 3", kWindowTimeoutMs))
-        << "the good disc put back was not shown; standard error:\n" << player.standardError();
+        << "the good disc put back was not shown; standard error:\n"
+        << player.standardError();
 
     windows.requestClose(window);
-    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n" << player.standardError();
+    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n"
+                                                    << player.standardError();
     EXPECT_FALSE(player.crashed()) << "standard error:\n" << player.standardError();
     EXPECT_EQ(player.exitCode(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trays, KestruneRefusedSheet, testing::Values(When::atStart, When::inPlaceOfAGoodDisc),
+INSTANTIATE_TEST_SUITE_P(Trays, KestruneRefusedSheet,
+                         testing::Values(When::atStart, When::inPlaceOfAGoodDisc),
                          [](const testing::TestParamInfo<When>& info) {
-                             return std::string(info.param == When::atStart ? "AtStart" : "InPlaceOfAGoodDisc");
+                             return std::string(info.param == When::atStart ? "AtStart"
+                                                                            : "InPlaceOfAGoodDisc");
                          });
 
 } // namespace

@@ -8,28 +8,15 @@
 
 namespace {
 
-struct ExpectedTrack {
-    std::uint32_t start;
-    std::uint32_t end;
-    bool isAudio;
-};
-
+// A table of contents as "start-end start-end ... / lead-out", a data
+// track's end followed by "d".
 std::string describe(const IMMDiscToc& toc)
 {
     std::string text;
     for (const IMMDiscTrack& track : toc.tracks)
-        text += std::to_string(track.number) + ": " + std::to_string(track.startLba) + "-" +
-                std::to_string(track.endLba) + (track.isAudio ? " audio\n" : " data\n");
-    return text + "lead-out " + std::to_string(toc.leadOutLba);
-}
-
-std::string describe(const std::vector<ExpectedTrack>& tracks, std::uint32_t leadOut)
-{
-    IMMDiscToc toc;
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-        toc.tracks.push_back({static_cast<unsigned>(i + 1), tracks[i].start, tracks[i].end, tracks[i].isAudio});
-    toc.leadOutLba = leadOut;
-    return describe(toc);
+        text += std::to_string(track.startLba) + "-" + std::to_string(track.endLba) +
+                (track.isAudio ? " " : "d ");
+    return text + "/ " + std::to_string(toc.leadOutLba);
 }
 
 // Two tracks of the generated kind: at 00:00:00 and 00:05:00 (sector 375).
@@ -55,71 +42,76 @@ TEST(CueSheetTest, ReadsTheTracksAndGapsOfValidSheets)
         std::string sheetPath;
         std::string text;
         std::uint64_t dataSectors;
-        std::vector<ExpectedTrack> tracks;
-        std::uint32_t leadOut;
+        const char* expected; // as describe() gives it
     };
     const Row rows[] = {
-        {"as the generator writes it", "/d/disc.cue", kTwoTracks, 1000, {{0, 375, true}, {375, 1000, true}}, 1000},
-        {"a partial last sector is no sector", "/d/disc.cue", kTwoTracks, 376, {{0, 375, true}, {375, 376, true}},
-         376},
+        {"as the generator writes it", "/d/disc.cue", kTwoTracks, 1000, "0-375 375-1000 / 1000"},
+        {"a partial last sector is no sector", "/d/disc.cue", kTwoTracks, 376, "0-375 375-376 / 376"},
         {"lines ended by CR LF", "/d/disc.cue", replaced(kTwoTracks, "\n", "\r\n"), 1000,
-         {{0, 375, true}, {375, 1000, true}}, 1000},
+         "0-375 375-1000 / 1000"},
         {"lines ended by carriage returns alone", "/d/disc.cue", replaced(kTwoTracks, "\n", "\r"), 1000,
-         {{0, 375, true}, {375, 1000, true}}, 1000},
-        {"a byte order mark", "/d/disc.cue", "\xef\xbb\xbf" + kTwoTracks, 1000,
-         {{0, 375, true}, {375, 1000, true}}, 1000},
+         "0-375 375-1000 / 1000"},
+        {"a byte order mark", "/d/disc.cue", "\xef\xbb\xbf" + kTwoTracks, 1000, "0-375 375-1000 / 1000"},
         {"commands in any case, tabs, an unquoted name", "/d/disc.cue",
          "file disc.bin binary\n\ttrack 01 audio\n\t\tindex 01 00:00:00\n\tTrack 02 Audio\n\t\tIndex 01 "
          "00:05:00\n",
-         1000, {{0, 375, true}, {375, 1000, true}}, 1000},
+         1000, "0-375 375-1000 / 1000"},
         {"text for people is ignored", "/d/disc.cue",
-         "REM GENRE Rock\nCATALOG 0123456789012\nPERFORMER \"A \"\"B\"\nTITLE \"Live\"\n"
-         "SONGWRITER x\nFILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    TITLE \"One\"\n    ISRC ABCDE1234567\n"
-         "    FLAGS DCP PRE\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    REM \" unclosed\n"
+         "REM GENRE Rock\n"
+         "CATALOG 0123456789012\n"
+         "PERFORMER \"A \"\"B\"\n"
+         "SONGWRITER x\n"
+         "FILE \"disc.bin\" BINARY\n"
+         "  TRACK 01 AUDIO\n"
+         "    TITLE \"One\"\n"
+         "    ISRC ABCDE1234567\n"
+         "    FLAGS DCP PRE\n"
+         "    INDEX 01 00:00:00\n"
+         "  TRACK 02 AUDIO\n"
+         "    REM \" unclosed\n"
          "    INDEX 01 00:05:00\n",
-         1000, {{0, 375, true}, {375, 1000, true}}, 1000},
+         1000, "0-375 375-1000 / 1000"},
         {"the track starts at INDEX 01, not INDEX 00", "/d/disc.cue",
          replaced(kTwoTracks, "    INDEX 01 00:05:00", "    INDEX 00 00:03:00\n    INDEX 01 00:05:00"), 1000,
-         {{0, 375, true}, {375, 1000, true}}, 1000},
+         "0-375 375-1000 / 1000"},
         {"indexes past 01", "/d/disc.cue",
          replaced(kTwoTracks, "    INDEX 01 00:05:00", "    INDEX 01 00:05:00\n    INDEX 02 00:07:00"), 1000,
-         {{0, 375, true}, {375, 1000, true}}, 1000},
+         "0-375 375-1000 / 1000"},
         {"track 1 two seconds into the data", "/d/disc.cue",
-         replaced(kTwoTracks, "INDEX 01 00:00:00", "INDEX 01 00:02:00"), 1000,
-         {{150, 375, true}, {375, 1000, true}}, 1000},
+         replaced(kTwoTracks, "INDEX 01 00:00:00", "INDEX 01 00:02:00"), 1000, "150-375 375-1000 / 1000"},
         {"a pregap shifts what follows", "/d/disc.cue",
          replaced(kTwoTracks, "  TRACK 02 AUDIO\n", "  TRACK 02 AUDIO\n    PREGAP 00:02:00\n"), 1000,
-         {{0, 525, true}, {525, 1150, true}}, 1150},
+         "0-525 525-1150 / 1150"},
         {"a pregap goes before INDEX 00", "/d/disc.cue",
          replaced(kTwoTracks, "  TRACK 02 AUDIO\n    INDEX 01 00:05:00",
                   "  TRACK 02 AUDIO\n    PREGAP 00:01:00\n    INDEX 00 00:04:00\n    INDEX 01 00:05:00"),
-         1000, {{0, 450, true}, {450, 1075, true}}, 1075},
+         1000, "0-450 450-1075 / 1075"},
         {"a pregap on track 1", "/d/disc.cue",
          replaced(kTwoTracks, "  TRACK 01 AUDIO\n", "  TRACK 01 AUDIO\n    PREGAP 00:02:00\n"), 1000,
-         {{150, 525, true}, {525, 1150, true}}, 1150},
+         "150-525 525-1150 / 1150"},
         {"a postgap on the last track", "/d/disc.cue",
          replaced(kTwoTracks, "00:05:00\n", "00:05:00\n    POSTGAP 00:00:10\n"), 1000,
-         {{0, 375, true}, {375, 1010, true}}, 1010},
+         "0-375 375-1010 / 1010"},
         {"a postgap before the next track", "/d/disc.cue",
          replaced(kTwoTracks, "INDEX 01 00:00:00\n", "INDEX 01 00:00:00\n    POSTGAP 00:01:00\n"), 1000,
-         {{0, 450, true}, {450, 1075, true}}, 1075},
+         "0-450 450-1075 / 1075"},
         {"data tracks", "/d/disc.cue",
          replaced(replaced(kTwoTracks, "TRACK 01 AUDIO", "TRACK 01 MODE1/2352"), "TRACK 02 AUDIO",
                   "TRACK 02 mode2/2352"),
-         1000, {{0, 375, false}, {375, 1000, false}}, 1000},
+         1000, "0-375d 375-1000d / 1000"},
         {"a sheet named in capitals names its data so", "/d/DISC.CUE",
-         replaced(kTwoTracks, "disc.bin", "DISC.BIN"), 1000, {{0, 375, true}, {375, 1000, true}}, 1000},
+         replaced(kTwoTracks, "disc.bin", "DISC.BIN"), 1000, "0-375 375-1000 / 1000"},
         {"blanks in the names", "/d/my disc.cue", replaced(kTwoTracks, "disc.bin", "my disc.bin"), 1000,
-         {{0, 375, true}, {375, 1000, true}}, 1000},
+         "0-375 375-1000 / 1000"},
         {"the largest position", "/d/disc.cue", replaced(kTwoTracks, "00:05:00", "999:59:74"), 4500000,
-         {{0, 4499999, true}, {4499999, 4500000, true}}, 4500000},
+         "0-4499999 4499999-4500000 / 4500000"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         try {
             const CueSheet sheet(row.text, row.sheetPath);
             const CueSheet::Layout layout = sheet.layout(row.dataSectors);
-            EXPECT_EQ(describe(layout.toc), describe(row.tracks, row.leadOut));
+            EXPECT_EQ(describe(layout.toc), row.expected);
             // The stretches cover the disc without a hole, and hold the whole data file.
             std::uint32_t next = 0;
             std::uint64_t dataSectors = 0;
@@ -153,7 +145,8 @@ TEST(CueSheetTest, RefusesWhatItCannotReadWithAReason)
         {"20-digit minutes", withTrack2("  TRACK 02 AUDIO\n    INDEX 01 00000000000000000005:00:00\n"),
          "a position is written mm:ss:ff"},
         {"1000 minutes", withTrack2("  TRACK 02 AUDIO\n    INDEX 01 1000:00:00\n"), "written mm:ss:ff"},
-        {"a position without frames", withTrack2("  TRACK 02 AUDIO\n    INDEX 01 00:05\n"), "written mm:ss:ff"},
+        {"a position without frames", withTrack2("  TRACK 02 AUDIO\n    INDEX 01 00:05\n"),
+         "written mm:ss:ff"},
         {"a negative position", withTrack2("  TRACK 02 AUDIO\n    INDEX 01 -1:05:00\n"), "written mm:ss:ff"},
         {"INDEX 00 only", withTrack2("  TRACK 02 AUDIO\n    INDEX 00 00:05:00\n"),
          "gives track 2 no INDEX 01, where the track would start"},
@@ -163,7 +156,8 @@ TEST(CueSheetTest, RefusesWhatItCannotReadWithAReason)
         {"an index skipped", withTrack2("  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n    INDEX 03 00:06:00\n"),
          "counted from 00 or 01 up, in order"},
         {"INDEX 00 inside the track before",
-         replaced(kTwoTracks, "00:00:00\n  TRACK 02 AUDIO\n", "00:01:00\n  TRACK 02 AUDIO\n    INDEX 00 00:00:50\n"),
+         replaced(kTwoTracks, "00:00:00\n  TRACK 02 AUDIO\n",
+                  "00:01:00\n  TRACK 02 AUDIO\n    INDEX 00 00:00:50\n"),
          "at line 5 (    INDEX 00 00:00:50): an index lies before the index above it"},
         {"two tracks at one place", withTrack2("  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n"),
          "track 2 starts at sector 0"},
@@ -171,17 +165,21 @@ TEST(CueSheetTest, RefusesWhatItCannotReadWithAReason)
          "INDEX belongs to a track, and no TRACK comes before it"},
         {"a track before the data file", "TRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE \"disc.bin\" BINARY\n",
          "a track comes before the FILE line that holds it"},
-        {"a pregap after the index", withTrack2("  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n    PREGAP 00:02:00\n"),
+        {"a pregap after the index",
+         withTrack2("  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n    PREGAP 00:02:00\n"),
          "a track's PREGAP comes once, before its indexes"},
-        {"a postgap before INDEX 01", withTrack2("  TRACK 02 AUDIO\n    POSTGAP 00:02:00\n    INDEX 01 00:05:00\n"),
+        {"a postgap before INDEX 01",
+         withTrack2("  TRACK 02 AUDIO\n    POSTGAP 00:02:00\n    INDEX 01 00:05:00\n"),
          "a track's POSTGAP comes once, after its INDEX 01"},
         {"an index after the postgap",
          withTrack2("  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n    POSTGAP 00:02:00\n    INDEX 02 00:06:00\n"),
          "an index comes after the track's POSTGAP"},
         {"a WAVE file", replaced(kTwoTracks, "BINARY", "WAVE"),
          "keeps its audio in a file of the type WAVE; only BINARY data files"},
-        {"a file without a type", replaced(kTwoTracks, " BINARY", ""), "FILE takes a file name and a file type"},
-        {"an unclosed name", replaced(kTwoTracks, "\"disc.bin\"", "\"disc.bin"), "a quoted name is not closed"},
+        {"a file without a type", replaced(kTwoTracks, " BINARY", ""),
+         "FILE takes a file name and a file type"},
+        {"an unclosed name", replaced(kTwoTracks, "\"disc.bin\"", "\"disc.bin"),
+         "a quoted name is not closed"},
         {"2048-byte sectors", replaced(kTwoTracks, "TRACK 02 AUDIO", "TRACK 02 MODE1/2048"),
          "has track 2 of the type MODE1/2048; only AUDIO, MODE1/2352 and MODE2/2352 tracks can be read"},
         {"a track without a type", replaced(kTwoTracks, "TRACK 02 AUDIO", "TRACK 02"),

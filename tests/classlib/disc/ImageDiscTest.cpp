@@ -1,6 +1,6 @@
+#include "ImageDisc.h"
 #include "DiscTestFiles.h"
 #include "DiscWatermark.h"
-#include "ImageDisc.h"
 
 #include <gtest/gtest.h>
 
@@ -40,16 +40,17 @@ TEST(ImageDiscTest, TheTableOfContentsComesFromTheBytesThatWereChecked)
 {
     struct Row {
         const char* name;
-        std::string checked;   // the sheet when it is read
-        std::string rewritten; // the sheet once it has been read
-        bool inPlace;          // or written to another file and renamed over it
+        std::string checked;     // the sheet when it is read
+        std::string rewritten;   // the sheet once it has been read
+        bool inPlace;            // or written to another file and renamed over it
         unsigned expectedTracks; // 0: refused
         const char* expectedError;
     };
     const Row rows[] = {
         {"a good sheet rewritten in place", sheetOfTracks(3), sheetOfTracks(150), true, 3, nullptr},
         {"a good sheet replaced", sheetOfTracks(3), sheetOfTracks(150), false, 3, nullptr},
-        {"a bad sheet mended in place", sheetOfTracks(150), sheetOfTracks(3), true, 0, "has more than 99 tracks"},
+        {"a bad sheet mended in place", sheetOfTracks(150), sheetOfTracks(3), true, 0,
+         "has more than 99 tracks"},
         {"a bad sheet replaced by a good one", sheetOfTracks(150), sheetOfTracks(3), false, 0,
          "has more than 99 tracks"},
     };
@@ -134,9 +135,10 @@ TEST(ImageDiscTest, GapsReadAsSilenceAndShiftWhatFollows)
         std::optional<DiscMark> mark; // nothing: silence
     };
     const Row rows[] = {
-        {374, DiscMark{1, 374}}, {375, std::nullopt},        {524, std::nullopt},
-        {525, DiscMark{2, 0}},   {1124, DiscMark{2, 599}},   {1125, std::nullopt},
-        {1199, std::nullopt},    {1200, std::nullopt} /* past the lead-out */,
+        {374, DiscMark{1, 374}},  {375, std::nullopt},
+        {524, std::nullopt},      {525, DiscMark{2, 0}},
+        {1124, DiscMark{2, 599}}, {1125, std::nullopt},
+        {1199, std::nullopt},     {1200, std::nullopt} /* past the lead-out */,
     };
     // One read across everything, and each sector on its own.
     std::vector<std::byte> all(std::size_t{1201} * IMMDiscToc::kBytesPerSector, std::byte{0xa5});

@@ -177,7 +177,8 @@ TEST_F(ImageFileDriveTest, DamagedImagesGiveErrorsThatNameThem)
          "00:05:00\n",
          Data::generated, "track 2 starts at sector 375"},
         // Opened as they are, each would make the reader wait for ever or read what is no disc.
-        {"data file that is a FIFO", nullptr, Data::fifo, "names the file disc.bin, which is not a regular file"},
+        {"data file that is a FIFO", nullptr, Data::fifo,
+         "names the file disc.bin, which is not a regular file"},
         {"data file that is a directory", nullptr, Data::directory,
          "names the file disc.bin, which is not a regular file"},
         {"data file that is a device", nullptr, Data::device,
@@ -201,7 +202,8 @@ TEST_F(ImageFileDriveTest, DamagedImagesGiveErrorsThatNameThem)
         if (row.data == Data::device)
             std::filesystem::create_symlink("/dev/null", bin);
         std::string error;
-        const bool waited = waitsOnFifos({bin}, [&] { error = deviceErrorOf([&] { DiscDrive::open(cue); }); });
+        const bool waited =
+            waitsOnFifos({bin}, [&] { error = deviceErrorOf([&] { DiscDrive::open(cue); }); });
         EXPECT_FALSE(waited) << "opening the image waited on its data file";
         EXPECT_TRUE(contains(error, cue) && contains(error, row.expected)) << error;
         EXPECT_EQ(openDescriptorCount(), descriptors) << "a file was left open";
