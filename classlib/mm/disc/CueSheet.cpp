@@ -14,7 +14,6 @@ namespace {
 constexpr unsigned kMaxTrackNumber = 99;
 // No sheet's line comes near this; a longer one means a file that is no sheet.
 constexpr std::size_t kMaxLineBytes = 4000;
-constexpr std::uint32_t kMaxMinutes = 999;
 constexpr std::uint32_t kSectorsPerSecond = 75;
 // The longest disc whose positions, lead-in included, the device's 32-bit times can hold.
 constexpr std::uint64_t kMaxDiscSectors = UINT32_MAX / IMMTime::kUnitsPerFrame - IMMDiscToc::kPregapSectors;
@@ -22,7 +21,8 @@ constexpr std::uint64_t kMaxDiscSectors = UINT32_MAX / IMMTime::kUnitsPerFrame -
 constexpr std::string_view kBlanks = " \t\r";
 constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
-// Commands that carry only text for people: titles, names, codes, comments.
+// Commands that name no file and change nothing we read: titles, names,
+// codes, flags and comments.
 constexpr std::array<std::string_view, 16> kTextCommands{
     "REM",  "TITLE", "PERFORMER", "SONGWRITER", "COMPOSER", "ARRANGER",  "MESSAGE",   "CATALOG",
     "ISRC", "FLAGS", "GENRE",     "DISC_ID",    "UPC_EAN",  "SIZE_INFO", "TOC_INFO1", "TOC_INFO2"};
@@ -114,6 +114,27 @@ std::optional<std::vector<std::string>> wordsOf(std::string_view arguments)
     return words;
 }
 
+// Reads a position, mm:ss:ff, into `sectors`; what is wrong with it, or
+// nullptr. Three digits of minutes at most keep every position far below
+// what a disc can hold.
+const char* positionFault(std::string_view word, std::uint32_t& sectors)
+{
+    const std::size_t first = word.find(':');
+    const std::size_t second = first == std::string_view::npos ? first : word.find(':', first + 1);
+    if (second == std::string_view::npos || !isNumber(word.substr(0, first), 3) ||
+        !isNumber(word.substr(first + 1, second - first - 1), 2) || !isNumber(word.substr(second + 1), 2))
+        return "a position is written mm:ss:ff";
+    const std::uint32_t minutes = numberOf(word.substr(0, first));
+    const std::uint32_t seconds = numberOf(word.substr(first + 1, second - first - 1));
+    const std::uint32_t frames = numberOf(word.substr(second + 1));
+    if (seconds >= 60)
+        return "a position's seconds run from 00 to 59";
+    if (frames >= kSectorsPerSecond)
+        return "a position's frames run from 00 to 74";
+    sectors = (minutes * 60 + seconds) * kSectorsPerSecond + frames;
+    return nullptr;
+}
+
 } // namespace
 
 std::string CueSheet::dataFileNameFor(const std::string& sheetPath)
@@ -127,6 +148,7 @@ CueSheet::CueSheet(std::string_view text, const std::string& sheetPath) : image(
     if (text.size() > kMaxBytes)
         throw IDeviceError(image + " is too large to be a CUE sheet: a sheet may hold at most " +
                            std::to_string(kMaxBytes) + " bytes");
+    // 1. The lines, and how many data files they name.
     const std::vector<std::string_view> lines = linesOf(text);
     std::size_t files = 0;
     for (std::string_view line : lines) {
@@ -139,6 +161,7 @@ CueSheet::CueSheet(std::string_view text, const std::string& sheetPath) : image(
     if (files == 0)
         throw IDeviceError(image + " names no data file");
 
+    // 2. The commands, in order.
     const std::string dataName = dataFileNameFor(sheetPath);
     bool fileSeen = false;
     int lastIndex = -1;             // of the current track; -1 before its first
@@ -163,23 +186,10 @@ CueSheet::CueSheet(std::string_view text, const std::string& sheetPath) : image(
             refuse("a quoted name is not closed");
         const std::vector<std::string>& words = *parsed;
         auto position = [&](const std::string& word) {
-            const std::size_t first = word.find(':');
-            const std::size_t second = first == std::string::npos ? first : word.find(':', first + 1);
-            const std::string_view text(word);
-            if (second == std::string::npos || !isNumber(text.substr(0, first), 3) ||
-                !isNumber(text.substr(first + 1, second - first - 1), 2) ||
-                !isNumber(text.substr(second + 1), 2))
-                refuse("a position is written mm:ss:ff");
-            const std::uint32_t minutes = numberOf(text.substr(0, first));
-            const std::uint32_t seconds = numberOf(text.substr(first + 1, second - first - 1));
-            const std::uint32_t frames = numberOf(text.substr(second + 1));
-            if (minutes > kMaxMinutes)
-                refuse("a position has at most " + std::to_string(kMaxMinutes) + " minutes");
-            if (seconds >= 60)
-                refuse("a position's seconds run from 00 to 59");
-            if (frames >= kSectorsPerSecond)
-                refuse("a position's frames run from 00 to 74");
-            return (minutes * 60 + seconds) * kSectorsPerSecond + frames;
+            std::uint32_t sectors = 0;
+            if (const char* fault = positionFault(word, sectors))
+                refuse(fault);
+            return sectors;
         };
         auto currentTrack = [&]() -> Track& {
             if (sheetTracks.empty())
@@ -260,6 +270,7 @@ CueSheet::CueSheet(std::string_view text, const std::string& sheetPath) : image(
             refuse("no command of a CUE sheet");
         }
     }
+    // 3. The last track.
     finishTrack();
     if (sheetTracks.empty())
         throw IDeviceError(image + " names no tracks");
