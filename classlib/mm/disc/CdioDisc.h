@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-// The disc in a CD drive's device node, opened through libcdio. Its table of
-// contents is read and checked once, when it is opened. (Disc images are read
-// by ImageDisc, without libcdio.) It has no lock of its own: the drive that owns it serializes
-// every call.
+// The disc in a CD drive's device node, opened through libcdio (disc images
+// are read by ImageDisc, without it). Its table of contents is read and
+// checked once, when it is opened. It has no lock of its own: the drive that
+// owns it serializes every call.
 class CdioDisc {
 public:
     // IDeviceError naming `path` and what failed, with libcdio's own words
