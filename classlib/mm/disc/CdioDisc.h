@@ -7,23 +7,19 @@
 #include <memory>
 #include <string>
 
-// One disc opened through libcdio: the disc in a drive's device node, or a
-// disc image file. Its table of contents is read and checked once, when it
-// is opened. It has no lock of its own: the drive that owns it serializes
-// every call.
+// The disc in a CD drive's device node, opened through libcdio (disc images
+// are read by ImageDisc, without it). Its table of contents is read and
+// checked once, when it is opened. It has no lock of its own: the drive that
+// owns it serializes every call.
 class CdioDisc {
 public:
-    enum class Source { deviceNode, cueSheet, otherImage };
-
     // IDeviceError naming `path` and what failed, with libcdio's own words
-    // where it gave any. Images other than CUE sheets are refused unread.
-    CdioDisc(const std::string& path, Source source);
+    // where it gave any.
+    explicit CdioDisc(const std::string& path);
     ~CdioDisc();
     CdioDisc(const CdioDisc&) = delete;
     CdioDisc& operator=(const CdioDisc&) = delete;
 
-    // A .cue file is a CUE sheet; anything else is an image of another kind.
-    static Source sourceOfImage(const std::string& path);
     // The system's default CD drive, or an empty text when there is none.
     static std::string defaultDevicePath();
 

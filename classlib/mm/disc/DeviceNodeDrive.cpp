@@ -141,7 +141,7 @@ private:
         if (!opened) {
             if (!hasDisc())
                 throw IDeviceError("There is no disc in " + path);
-            opened = std::make_unique<CdioDisc>(path, CdioDisc::Source::deviceNode);
+            opened = std::make_unique<CdioDisc>(path);
         }
         return *opened;
     }

@@ -8,7 +8,7 @@
 //   answers "no disc" and the next one finds the new disc, as a real drive
 //   passes through "empty" when discs are swapped, so that a caller polling
 //   presence sees both events;
-// - the image is opened through libcdio when first needed, and again for each
+// - the image is opened when first needed, and again for each
 //   new disc; an image that cannot be opened keeps its error until its disc
 //   key changes, so that asking every second reads nothing again. A tray
 //   tells that error on standard error when it first meets it, as nothing
@@ -17,10 +17,10 @@
 // audio engine's reads and the presence poll never overlap.
 #include "FileDrive.h"
 
-#include "CdioDisc.h"
 #include "DiscDrive.h"
 #include "DriveContent.h"
 #include "IException.h"
+#include "ImageDisc.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -92,7 +92,7 @@ public:
 private:
     struct Loaded {
         DriveContent content;
-        std::unique_ptr<CdioDisc> disc;     // opened when first needed
+        std::unique_ptr<ImageDisc> disc;    // opened when first needed
         std::optional<std::string> failure; // why it could not be opened
     };
 
@@ -118,7 +118,7 @@ private:
         return true;
     }
 
-    CdioDisc& disc()
+    ImageDisc& disc()
     {
         if (!loaded)
             throw IDeviceError("There is no disc in " + path);
@@ -127,7 +127,7 @@ private:
         if (!loaded->disc) {
             const std::string& image = loaded->content.imagePath;
             try {
-                loaded->disc = std::make_unique<CdioDisc>(image, CdioDisc::sourceOfImage(image));
+                loaded->disc = std::make_unique<ImageDisc>(image);
             } catch (const IDeviceError& e) {
                 loaded->failure = e.text();
                 if (refusals == Refusals::told)

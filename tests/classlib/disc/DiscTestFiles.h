@@ -5,15 +5,19 @@
 #include "IException.h"
 #include "TestDisc.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A fresh directory under the system's temporary folder, removed with all it
@@ -143,3 +147,56 @@ private:
     std::FILE* file = std::tmpfile();
     int saved = -1;
 };
+
+// How many file descriptors this process holds open.
+inline std::size_t openDescriptorCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// Runs `action`, which must not wait on any of the FIFOs at `fifos`, and tells
+// whether it did. Should it still run after a bound far beyond any honest
+// run, it is waiting in an open or a read of one: a writer then comes and
+// goes on each FIFO until it is done, which ends such a wait (the open finds
+// its writer, the read its end of file), so that the test fails instead of
+// hanging.
+template <typename Action> bool waitsOnFifos(const std::vector<std::string>& fifos, Action action)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool waited = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; }))
+            return;
+        waited = true;
+        while (!done) {
+            for (const std::string& fifo : fifos) {
+                const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+            finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; });
+        }
+    });
+    auto finish = [&] {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        finished.notify_all();
+        watchdog.join();
+    };
+    try {
+        action();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return waited;
+}

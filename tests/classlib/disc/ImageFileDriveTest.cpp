@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace {
@@ -149,41 +151,64 @@ TEST_F(ImageFileDriveTest, SectorsPastTheEndOfAShrunkenBinReadAsSilence)
 
 TEST_F(ImageFileDriveTest, DamagedImagesGiveErrorsThatNameThem)
 {
+    // What takes the place of the generated data file.
+    enum class Data { generated, removed, fifo, directory, device };
     struct Row {
         const char* name;
         const char* sheet; // nullptr: the generated one
-        bool removeBin;
+        Data data;
         const char* expected;
     };
     const Row rows[] = {
-        {"missing data file", nullptr, true, "names the file disc.bin, which cannot be found"},
-        {"garbage", "\x01\x02 this is no cue sheet\n", false, "names no data file"},
-        {"empty sheet", "", false, "names no data file"},
-        {"no tracks", "FILE \"disc.bin\" BINARY\n", false, "names no tracks"},
+        {"missing data file", nullptr, Data::removed, "names the file disc.bin, which cannot be found"},
+        {"garbage", "\x01\x02 this is no cue sheet\n", Data::generated, "names no data file"},
+        {"empty sheet", "", Data::generated, "names no data file"},
+        {"no tracks", "FILE \"disc.bin\" BINARY\n", Data::generated, "names no tracks"},
         {"data file named otherwise", "FILE \"other.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
-         false, "named like it (disc.bin)"},
+         Data::generated, "named like it (disc.bin)"},
         {"two data files",
          "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
          "FILE \"other.bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n",
-         false, "2 data files"},
+         Data::generated, "2 data files"},
         {"unreadable track line", "FILE \"disc.bin\" BINARY\n  TRACK xx AUDIO\n    INDEX 01 00:00:00\n",
-         false, "has the track xx where track 1 belongs"},
+         Data::generated, "has the track xx where track 1 belongs"},
         {"tracks out of order",
          "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:10:00\n  TRACK 02 AUDIO\n    INDEX 01 "
          "00:05:00\n",
-         false, "track 2 starts at sector 375"},
+         Data::generated, "track 2 starts at sector 375"},
+        // Opened as they are, each would make the reader wait for ever or read what is no disc.
+        {"data file that is a FIFO", nullptr, Data::fifo,
+         "names the file disc.bin, which is not a regular file"},
+        {"data file that is a directory", nullptr, Data::directory,
+         "names the file disc.bin, which is not a regular file"},
+        {"data file that is a device", nullptr, Data::device,
+         "names the file disc.bin, which is not a regular file"},
     };
+    const std::size_t descriptors = openDescriptorCount();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(bin);
         writeCueBin(TestDisc(kThreeTracks), cue);
         writeText(dir.file("other.bin"), "");
         if (row.sheet)
             writeText(cue, row.sheet);
-        if (row.removeBin)
+        if (row.data != Data::generated)
             std::filesystem::remove(bin);
-        const std::string error = deviceErrorOf([&] { DiscDrive::open(cue); });
+        if (row.data == Data::fifo) {
+            ASSERT_EQ(::mkfifo(bin.c_str(), 0600), 0);
+        }
+        if (row.data == Data::directory)
+            std::filesystem::create_directory(bin);
+        if (row.data == Data::device)
+            std::filesystem::create_symlink("/dev/null", bin);
+        std::string error;
+        const bool waited =
+            waitsOnFifos({bin}, [&] { error = deviceErrorOf([&] { DiscDrive::open(cue); }); });
+        EXPECT_FALSE(waited) << "opening the image waited on its data file";
         EXPECT_TRUE(contains(error, cue) && contains(error, row.expected)) << error;
+        EXPECT_EQ(openDescriptorCount(), descriptors) << "a file was left open";
     }
+    std::filesystem::remove_all(bin);
 }
 
 TEST_F(ImageFileDriveTest, AFileThatIsNoImageIsAnError)

@@ -55,6 +55,12 @@ std::string paddedSheet(std::size_t size)
     return sheet;
 }
 
+// The generated three-track sheet, naming `name` as its CD-TEXT file.
+std::string sheetWithTextFile(const std::string& name)
+{
+    return "CDTEXTFILE \"" + name + "\"\n" + sheetNumbering({1, 2, 3});
+}
+
 constexpr std::size_t kSheetLimit = 1024 * 1024;
 
 class TrayDirectoryDriveTest : public testing::Test {
@@ -221,8 +227,8 @@ TEST_F(TrayDirectoryDriveTest, RefusedImagesGiveErrorsThatNameThem)
         {"100 tracks", "disc.cue", sheetNumbering(manyTracks), "has more than 99 tracks"},
         {"300 tracks", "disc.cue", sheetNumbering(std::vector<unsigned>(300, 1)),
          "has the track 01 where track 2 belongs"},
-        // libcdio takes a carriage return for a blank, and the end of a line
-        // longer than its buffer for a line of its own.
+        // In a sheet with line feeds a carriage return is a blank; a line
+        // far longer than any sheet's is refused, not split.
         {"a track line behind carriage returns", "disc.cue",
          "FILE \"disc.bin\" BINARY\n\rTRACK\r81\rAUDIO\n    INDEX 01 00:00:00\n" +
              sheetNumbering({1, 2}).substr(sizeof "FILE \"disc.bin\" BINARY\n" - 1),
@@ -233,22 +239,48 @@ TEST_F(TrayDirectoryDriveTest, RefusedImagesGiveErrorsThatNameThem)
          "has a line longer than 4000 characters"},
         {"a sheet just over the limit", "disc.cue", paddedSheet(kSheetLimit + 1),
          "is too large to be a CUE sheet"},
+        // A sheet opens no file but its data file, wherever another one lies
+        // and whatever it is (a FIFO would make a reader wait for ever).
+        {"a CD-TEXT file beside it", "disc.cue", sheetWithTextFile("disc.cdt"),
+         "names the CD-TEXT file disc.cdt; a sheet may name no file but its data file"},
+        {"a CD-TEXT file by an absolute path", "disc.cue", sheetWithTextFile("/etc/passwd"),
+         "names the CD-TEXT file /etc/passwd"},
+        {"a CD-TEXT file that is a FIFO", "disc.cue", sheetWithTextFile("cdt.fifo"),
+         "names the CD-TEXT file cdt.fifo"},
+        {"a CD-TEXT file that is a directory", "disc.cue", sheetWithTextFile("cdt.dir"),
+         "names the CD-TEXT file cdt.dir"},
+        {"a CD-TEXT file of three bytes", "disc.cue", sheetWithTextFile("cdt.tiny"),
+         "names the CD-TEXT file cdt.tiny"},
+        {"a second data file that is a FIFO", "disc.cue",
+         sheetNumbering({1, 2}) + "FILE \"cdt.fifo\" BINARY\n  TRACK 03 AUDIO\n    INDEX 01 00:00:00\n",
+         "keeps its audio in 2 data files"},
     };
+    const std::size_t descriptors = openDescriptorCount();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TempDir dir;
         writeCueBin(TestDisc(std::vector<std::uint32_t>(99, 75)), dir.file("disc.cue"));
         std::filesystem::remove(dir.file("disc.cue"));
         writeText(dir.file(row.file), row.bytes);
-        const auto drive = DiscDrive::open(dir.path().string());
-        EXPECT_TRUE(drive->isDiscPresent());
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const std::string error = deviceErrorOf([&] { drive->readToc(); });
+        // Files a sheet may name.
+        const std::string fifo = dir.file("cdt.fifo");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::filesystem::create_directory(dir.file("cdt.dir"));
+        writeText(dir.file("cdt.tiny"), "abc");
+        writeText(dir.file("disc.cdt"), std::string(200, 'T'));
+        const bool waited = waitsOnFifos({fifo}, [&] {
+            const auto drive = DiscDrive::open(dir.path().string());
+            EXPECT_TRUE(drive->isDiscPresent());
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                const std::string error = deviceErrorOf([&] { drive->readToc(); });
+                EXPECT_TRUE(contains(error, dir.file(row.file)) && contains(error, row.expected)) << error;
+            }
+            // As the drive itself, too.
+            const std::string error = deviceErrorOf([&] { DiscDrive::open(dir.file(row.file)); });
             EXPECT_TRUE(contains(error, dir.file(row.file)) && contains(error, row.expected)) << error;
-        }
-        // As the drive itself, too.
-        const std::string error = deviceErrorOf([&] { DiscDrive::open(dir.file(row.file)); });
-        EXPECT_TRUE(contains(error, dir.file(row.file)) && contains(error, row.expected)) << error;
+        });
+        EXPECT_FALSE(waited) << "reading the image waited on a FIFO it names";
+        EXPECT_EQ(openDescriptorCount(), descriptors) << "a file was left open";
     }
 }
 
