@@ -5,15 +5,20 @@
 // differ from then. Every write renames a new file into place, and the object
 // keeps the file it holds open, so its inode can't be taken by a later file.
 //
+// A profile whose name is a symbolic link (or a chain of them) is written where
+// the links lead: the new file is made in the target's folder and renamed over
+// the target, so the rename stays atomic and the links stay links.
+//
 // Writes from several profile objects (and processes) are serialized by an
-// exclusive flock on the profile file itself. The kernel drops such a lock with
-// the last descriptor of the process that held it, so a writer that dies at any
-// point leaves nothing that keeps the next writer out. A writer that waited on
-// a file that was replaced meanwhile holds the lock of a file no longer in
-// place; it sees that the name now leads to another inode and locks that one.
-// Under the lock a write reads the file again when it is not the one kept,
-// changes the keys of its one application (the rest of the text is copied as
-// it is) and renames a new file into place, so no writer loses another's keys.
+// exclusive flock on the profile file itself (the target). The kernel drops such
+// a lock with the last descriptor of the process that held it, so a writer that
+// dies at any point leaves nothing that keeps the next writer out. A writer that
+// waited on a file that was replaced meanwhile, or behind a link that was
+// changed, holds the lock of a file no longer in place; it sees that the name
+// now leads to another inode and locks that one. Under the lock a write reads
+// the file again when it is not the one kept, changes the keys of its one
+// application (the rest of the text is copied as it is), renames a new file
+// into place, so no writer loses another's keys, and indexes what it wrote.
 #include "IProfile.h"
 
 #include "IException.h"
@@ -31,6 +36,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -202,8 +208,30 @@ struct IProfile::Impl {
     {
         std::string text = "The profile file \"" + displayName + "\"";
         if (target != path)
-            text += ", a link to \"" + nativeName(QFile::decodeName(target.c_str())) + "\",";
+            text += ", a link to \"" + shownPath(target) + "\",";
         return text;
+    }
+
+    // A name with the links and the ".." of its folders resolved as far as
+    // the folders exist, as the user finds it ("run/../settings/VORML.INI"
+    // lies in "settings").
+    static std::string shownPath(const std::string& name)
+    {
+        return nativeName(QFile::decodeName(resolvedFolders(name).c_str()));
+    }
+
+    static std::string resolvedFolders(const std::string& name)
+    {
+        const std::string folder = folderOf(name);
+        const std::string last = name.substr(name.rfind('/') + 1);
+        std::string resolved;
+        if (char* real = ::realpath(folder.c_str(), nullptr)) {
+            resolved = real;
+            std::free(real);
+        } else if (folder != name) {
+            resolved = resolvedFolders(folder);
+        }
+        return resolved == "/" ? resolved + last : resolved + '/' + last;
     }
 
     IAccessError readError(int error) const
@@ -322,11 +350,14 @@ struct IProfile::Impl {
     void checkFolder(const std::string& target) const
     {
         const std::string folder = folderOf(target);
-        const std::string shownFolder = '"' + nativeName(QFile::decodeName(folder.c_str())) + '"';
+        const std::string shownFolder = '"' + shownPath(folder) + '"';
         struct stat info {};
-        if (::stat(folder.c_str(), &info) != 0)
-            throw writeError(target,
-                             "its folder " + shownFolder + " can't be reached: " + systemError(errno));
+        if (::stat(folder.c_str(), &info) != 0) {
+            const int error = errno;
+            throw writeError(target, "its folder " + shownFolder +
+                                         (error == ENOENT ? " does not exist"
+                                                          : " can't be reached: " + systemError(error)));
+        }
         if (const std::string refused = writeRefusal(folder, info); !refused.empty())
             throw writeError(target, "its folder " + shownFolder + " is not writable: " + refused +
                                          ", so no new file can be made in it");

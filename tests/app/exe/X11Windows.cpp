@@ -30,7 +30,7 @@ X11Windows::~X11Windows()
         XCloseDisplay(connection);
 }
 
-unsigned long X11Windows::shownWindowTitled(const std::string& title)
+unsigned long X11Windows::shownWindowTitled(const std::string& title, unsigned long other)
 {
     // Without a window manager the top-level windows are the root's children.
     Window root = 0;
@@ -44,7 +44,8 @@ unsigned long X11Windows::shownWindowTitled(const std::string& title)
         char* name = nullptr;
         XWindowAttributes attributes;
         if (XFetchName(connection, children[i], &name) != 0 && name != nullptr) {
-            if (title == name && XGetWindowAttributes(connection, children[i], &attributes) != 0 &&
+            if (title == name && children[i] != other &&
+                XGetWindowAttributes(connection, children[i], &attributes) != 0 &&
                 attributes.map_state == IsViewable)
                 found = children[i];
             XFree(name);
@@ -56,11 +57,11 @@ unsigned long X11Windows::shownWindowTitled(const std::string& title)
 }
 
 unsigned long X11Windows::waitForWindow(const std::string& title, int timeoutMs,
-                                        const std::function<bool()>& keepWaiting)
+                                        const std::function<bool()>& keepWaiting, unsigned long other)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (isOpen() && !deadline.hasExpired() && keepWaiting()) {
-        if (const unsigned long window = shownWindowTitled(title))
+        if (const unsigned long window = shownWindowTitled(title, other))
             return window;
         QThread::msleep(kPollMs);
     }

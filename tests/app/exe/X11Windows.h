@@ -16,16 +16,17 @@ public:
 
     bool isOpen() const { return connection != nullptr; }
 
-    // A shown top-level window with this title, waited for up to timeoutMs
-    // while keepWaiting() holds; 0 when there is none by then.
-    unsigned long waitForWindow(const std::string& title, int timeoutMs, const std::function<bool()>& keepWaiting);
+    // A shown top-level window with this title other than `other`, waited
+    // for up to timeoutMs while keepWaiting() holds; 0 when there is none by then.
+    unsigned long waitForWindow(const std::string& title, int timeoutMs,
+                                const std::function<bool()>& keepWaiting, unsigned long other = 0);
     // What a window manager sends on Alt+F4 (WM_DELETE_WINDOW).
     void requestClose(unsigned long window);
     // A press and release of the key named as in X ("Return") in the window.
     void pressKey(unsigned long window, const char* keyName);
 
 private:
-    unsigned long shownWindowTitled(const std::string& title);
+    unsigned long shownWindowTitled(const std::string& title, unsigned long other);
 
     struct _XDisplay* connection = nullptr;
 };

@@ -579,7 +579,7 @@ TEST_F(ProfileTest, WhatCanNotBeWrittenIsReportedAndLeftAsItIs)
          nullptr,
          0,
          0755,
-         {"missing\"", "No such file"}},
+         {"/missing\"", "does not exist"}},
         {"links in a loop",
          {{"run/VORML.INI", "loop"}, {"run/loop", "VORML.INI"}},
          nullptr,
