@@ -445,16 +445,24 @@ struct IProfile::Impl {
         snapshot.file = std::move(file);
     }
 
+    // Where the application that a write changed lies in the new text.
+    struct Edit {
+        std::size_t position = ProfileIndex::npos; // in the index; npos for a new one at the end
+        ProfileIndex::Application written;
+    };
+
     // Into `text`: the snapshot's text with the keys of `application` changed,
-    // the other applications copied as they are. False when that changes nothing.
-    bool changedText(const std::string& application,
-                     const std::vector<std::pair<std::string, IString>>& elements, std::string& text) const
+    // the other applications copied as they are. Nothing when that changes nothing.
+    std::optional<Edit> changedText(const std::string& application,
+                                    const std::vector<std::pair<std::string, IString>>& elements,
+                                    std::string& text) const
     {
         const std::string& bytes = snapshot.bytes;
-        const std::size_t position = snapshot.index.find(application);
+        Edit edit;
+        edit.position = snapshot.index.find(application);
         std::vector<std::pair<std::string, IString>> entries;
-        if (position != ProfileIndex::npos)
-            entries = profileEntries(body(snapshot.index.applications[position]));
+        if (edit.position != ProfileIndex::npos)
+            entries = profileEntries(body(snapshot.index.applications[edit.position]));
         for (const auto& element : elements) {
             const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& stored) {
                 return stored.first == element.first;
@@ -465,27 +473,53 @@ struct IProfile::Impl {
                 entries.push_back(element);
         }
         std::string block = profileApplicationText(application, entries);
+        const std::size_t headerSize = block.find('\n') + 1;
 
         // A blank line between two applications.
         text.clear();
-        if (position == ProfileIndex::npos) {
+        if (edit.position == ProfileIndex::npos) {
             text = bytes;
             if (!text.empty() && text.back() != '\n')
                 text += '\n';
             if (!snapshot.index.applications.empty())
                 text += '\n';
-            text += block;
-            return true;
+        } else {
+            const ProfileIndex::Application& old = snapshot.index.applications[edit.position];
+            if (old.end < bytes.size())
+                block += '\n';
+            if (std::string_view(bytes).substr(old.begin, old.end - old.begin) == block)
+                return std::nullopt;
+            text.append(bytes, 0, old.begin);
         }
-        const ProfileIndex::Application& old = snapshot.index.applications[position];
-        if (old.end < bytes.size())
-            block += '\n';
-        if (std::string_view(bytes).substr(old.begin, old.end - old.begin) == block)
-            return false;
-        text.append(bytes, 0, old.begin);
+        const std::size_t begin = text.size();
+        edit.written = {application, begin, begin + headerSize, begin + block.size()};
         text += block;
-        text.append(bytes, old.end);
-        return true;
+        if (edit.position != ProfileIndex::npos)
+            text.append(bytes, snapshot.index.applications[edit.position].end);
+        return edit;
+    }
+
+    // Moves the index along with an edit of its text. Indexing the whole text
+    // again would be plainer, but it doubles what a write to a large file
+    // costs: the applications before the edit stay where they are, and those
+    // after it move by the change in length.
+    void follow(const Edit& edit)
+    {
+        auto& applications = snapshot.index.applications;
+        if (edit.position == ProfileIndex::npos) {
+            // The blank line before the new application ends the one before it.
+            if (!applications.empty())
+                applications.back().end = edit.written.begin;
+            snapshot.index.add(edit.written);
+            return;
+        }
+        const std::size_t oldEnd = applications[edit.position].end;
+        applications[edit.position] = edit.written;
+        for (std::size_t later = edit.position + 1; later < applications.size(); ++later) {
+            for (std::size_t* offset :
+                 {&applications[later].begin, &applications[later].bodyBegin, &applications[later].end})
+                *offset = *offset - oldEnd + edit.written.end;
+        }
     }
 
     // Under the lock: the file as it is now, the keys of `application` changed
@@ -502,13 +536,14 @@ struct IProfile::Impl {
                 throw readError(errno);
             load(std::move(file));
         }
-        if (elements.empty() || !changedText(application, elements, nextText))
+        if (elements.empty())
+            return;
+        const std::optional<Edit> edit = changedText(application, elements, nextText);
+        if (!edit)
             return;
         replace(locked, nextText);
         std::swap(snapshot.bytes, nextText);
-        // What was just written is known to be sound; indexing it again keeps
-        // the index from ever drifting from the text.
-        snapshot.index = indexProfileText(snapshot.bytes, displayName);
+        follow(*edit);
     }
 };
 

@@ -444,21 +444,28 @@ TEST_F(ProfileTest, WritesInTurnReadTheSameAsTheFileReadAfresh)
         {"B", "1", "bb\nline"}, {"A", "1", ""},  {"C", "y", "\0\0"s}, {"B", "[k]", "= v ="},
         {"A", "1", "again"},
     };
-    IProfile profile(path().c_str());
-    for (const Write& write : writes) {
-        SCOPED_TRACE(std::string(write.application) + "/" + write.key);
-        profile.addOrReplaceElementWithKey(write.key, write.value, write.application);
-        IProfile fresh(path().c_str());
-        ASSERT_EQ(profile.applicationNames(), fresh.applicationNames());
-        for (const std::string& application : fresh.applicationNames()) {
-            ASSERT_EQ(profile.keyNames(application.c_str()), fresh.keyNames(application.c_str()));
-            for (const std::string& key : fresh.keyNames(application.c_str()))
-                EXPECT_EQ(profile.elementWithKey(key.c_str(), application.c_str()),
-                          fresh.elementWithKey(key.c_str(), application.c_str()));
+    // The same writes into an empty file and into a hand-edited one whose
+    // applications are padded with blanks and blank lines and whose last line has no end.
+    for (const std::string& start :
+         {""s, "\r\n  [ B ]  \r\n\tkey = one\\x21 \r\n\n\n[Z]\r\nz=1\n\n\n[C]\nlast=no newline"s}) {
+        SCOPED_TRACE(start.empty() ? "empty file" : "hand-edited file");
+        writeFile(start);
+        IProfile profile(path().c_str());
+        for (const Write& write : writes) {
+            SCOPED_TRACE(std::string(write.application) + "/" + write.key);
+            profile.addOrReplaceElementWithKey(write.key, write.value, write.application);
+            IProfile fresh(path().c_str());
+            ASSERT_EQ(profile.applicationNames(), fresh.applicationNames());
+            for (const std::string& application : fresh.applicationNames()) {
+                ASSERT_EQ(profile.keyNames(application.c_str()), fresh.keyNames(application.c_str()));
+                for (const std::string& key : fresh.keyNames(application.c_str()))
+                    EXPECT_EQ(profile.elementWithKey(key.c_str(), application.c_str()),
+                              fresh.elementWithKey(key.c_str(), application.c_str()));
+            }
         }
+        EXPECT_EQ(profile.elementWithKey("1", "A"), "again");
+        EXPECT_EQ(profile.elementWithKey("[k]", "B"), "= v =");
     }
-    EXPECT_EQ(profile.elementWithKey("1", "A"), "again");
-    EXPECT_EQ(profile.elementWithKey("[k]", "B"), "= v =");
 }
 
 // Settings kept in one folder and linked into place: a write replaces the file
