@@ -18,7 +18,7 @@
 // now leads to another inode and locks that one. Under the lock a write reads
 // the file again when it is not the one kept, changes the keys of its one
 // application (the rest of the text is copied as it is), renames a new file
-// into place, so no writer loses another's keys, and indexes what it wrote.
+// into place, so no writer loses another's keys, and moves its index along.
 #include "IProfile.h"
 
 #include "IException.h"
@@ -138,6 +138,28 @@ std::string writeRefusal(const std::string& name, const struct stat& info)
     return {};
 }
 
+std::string resolvedFolders(const std::string& name)
+{
+    const std::string folder = folderOf(name);
+    const std::string last = name.substr(name.rfind('/') + 1);
+    std::string resolved;
+    if (char* real = ::realpath(folder.c_str(), nullptr)) {
+        resolved = real;
+        std::free(real);
+    } else if (folder != name) {
+        resolved = resolvedFolders(folder);
+    }
+    return resolved == "/" ? resolved + last : resolved + '/' + last;
+}
+
+// A name with the links and the ".." of its folders resolved as far as
+// the folders exist, as the user finds it ("run/../settings/VORML.INI"
+// lies in "settings").
+std::string shownPath(const std::string& name)
+{
+    return nativeName(QFile::decodeName(resolvedFolders(name).c_str()));
+}
+
 class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : fd(fd) {}
@@ -210,28 +232,6 @@ struct IProfile::Impl {
         if (target != path)
             text += ", a link to \"" + shownPath(target) + "\",";
         return text;
-    }
-
-    // A name with the links and the ".." of its folders resolved as far as
-    // the folders exist, as the user finds it ("run/../settings/VORML.INI"
-    // lies in "settings").
-    static std::string shownPath(const std::string& name)
-    {
-        return nativeName(QFile::decodeName(resolvedFolders(name).c_str()));
-    }
-
-    static std::string resolvedFolders(const std::string& name)
-    {
-        const std::string folder = folderOf(name);
-        const std::string last = name.substr(name.rfind('/') + 1);
-        std::string resolved;
-        if (char* real = ::realpath(folder.c_str(), nullptr)) {
-            resolved = real;
-            std::free(real);
-        } else if (folder != name) {
-            resolved = resolvedFolders(folder);
-        }
-        return resolved == "/" ? resolved + last : resolved + '/' + last;
     }
 
     IAccessError readError(int error) const
