@@ -11,8 +11,8 @@
 #include "PlayerProcess.h"
 #include "X11Windows.h"
 
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -95,9 +96,12 @@ class KestruneSettingsFile : public testing::TestWithParam<Keeping> {};
 TEST_P(KestruneSettingsFile, CloseWritesThroughALinkAndReportsAFileItMayNotWrite)
 {
     const Keeping& keeping = GetParam();
-    DesktopSession desktop(DesktopSession::Accessibility::on);
+    // The message box is read as a screen reader reads it; the link needs no reader.
+    const bool readsTheBox = keeping.kept == Kept::readOnly;
+    DesktopSession desktop(readsTheBox ? DesktopSession::Accessibility::on
+                                       : DesktopSession::Accessibility::off);
     if (!desktop.unavailable().empty())
-        GTEST_SKIP() << "no desktop session with an accessibility bus on this machine: " << desktop.unavailable();
+        GTEST_SKIP() << "no desktop session on this machine: " << desktop.unavailable();
     X11Windows windows(desktop.display().toStdString());
     ASSERT_TRUE(windows.isOpen());
 
@@ -108,7 +112,8 @@ TEST_P(KestruneSettingsFile, CloseWritesThroughALinkAndReportsAFileItMayNotWrite
     ASSERT_TRUE(QDir().mkpath(run));
     ASSERT_TRUE(QDir().mkpath(settingsFolder));
     const QString profileName = run + "/VORML.INI";
-    const QString settings = keeping.kept == Kept::linkedFromElsewhere ? settingsFolder + "/kestrune.ini" : profileName;
+    const QString settings =
+        keeping.kept == Kept::linkedFromElsewhere ? settingsFolder + "/kestrune.ini" : profileName;
     writeSettings(settings);
     if (keeping.kept == Kept::linkedFromElsewhere)
         ASSERT_EQ(::symlink("../settings/kestrune.ini", QFile::encodeName(profileName).constData()), 0);
@@ -120,29 +125,35 @@ TEST_P(KestruneSettingsFile, CloseWritesThroughALinkAndReportsAFileItMayNotWrite
     const unsigned long window =
         windows.waitForWindow(kMainWindowTitle, kWindowTimeoutMs, [&player] { return player.isRunning(); });
     ASSERT_NE(window, 0u) << "the main window did not come up; standard error:\n" << player.standardError();
-    AtSpiClient reader(desktop.sessionBusAddress());
-    ASSERT_EQ(reader.failure(), "");
-    const auto application = reader.waitForApplication(kApplicationName, kWindowTimeoutMs);
-    ASSERT_TRUE(application) << "the player did not join the accessibility bus";
+    std::optional<AtSpiClient> reader;
+    std::optional<AtSpiClient::Object> application;
+    if (readsTheBox) {
+        reader.emplace(desktop.sessionBusAddress());
+        ASSERT_EQ(reader->failure(), "");
+        application = reader->waitForApplication(kApplicationName, kWindowTimeoutMs);
+        ASSERT_TRUE(application) << "the player did not join the accessibility bus";
+    }
 
     windows.pressKey(window, "minus");
     windows.requestClose(window);
 
-    if (keeping.kept == Kept::readOnly) {
+    if (readsTheBox) {
         // The box has no title of its own: it shows the main window's.
         const unsigned long box = windows.waitForWindow(
             kMainWindowTitle, kWindowTimeoutMs, [&player] { return player.isRunning(); }, window);
         ASSERT_NE(box, 0u) << "no message box came up; standard error:\n" << player.standardError();
-        const std::string message = waitForLabel(reader, *application, "not writable");
+        const std::string message = waitForLabel(*reader, *application, "not writable");
         EXPECT_NE(message.find(QFile::encodeName(profileName).toStdString()), std::string::npos)
             << "the message does not name the file: \"" << message << "\"";
         windows.pressKey(box, "Return");
     }
 
-    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n" << player.standardError();
+    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n"
+                                                    << player.standardError();
     EXPECT_FALSE(player.crashed()) << "standard error:\n" << player.standardError();
     EXPECT_EQ(player.exitCode(), 0);
-    QStringList left = QDir(run).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList left =
+        QDir(run).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     left.sort();
     EXPECT_EQ(left.join(' ').toStdString(), "VORML.INI VORML._QZ kestrune.stderr")
         << "nothing is left beside the settings";
@@ -150,12 +161,14 @@ TEST_P(KestruneSettingsFile, CloseWritesThroughALinkAndReportsAFileItMayNotWrite
     if (keeping.kept == Kept::linkedFromElsewhere) {
         char link[256];
         const ssize_t size = ::readlink(QFile::encodeName(profileName).constData(), link, sizeof link);
-        EXPECT_EQ(std::string(link, static_cast<std::size_t>(std::max<ssize_t>(size, 0))), "../settings/kestrune.ini")
+        EXPECT_EQ(std::string(link, static_cast<std::size_t>(std::max<ssize_t>(size, 0))),
+                  "../settings/kestrune.ini")
             << "the link is no longer the link it was";
         const IProfile written(QFile::encodeName(settings).constData());
         EXPECT_EQ(written.elementWithKey("volume", "Kestrune"), integerValue(kStoredVolume - kVolumeStep));
-        EXPECT_EQ(QDir(settingsFolder).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString(),
-                  "kestrune.ini");
+        EXPECT_EQ(
+            QDir(settingsFolder).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString(),
+            "kestrune.ini");
     } else {
         EXPECT_EQ(bytesOf(settings), before);
         struct stat info {};
@@ -170,6 +183,8 @@ const Keeping kKeepings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(KeptAs, KestruneSettingsFile, testing::ValuesIn(kKeepings),
-                         [](const testing::TestParamInfo<Keeping>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Keeping>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
