@@ -5,15 +5,20 @@
 // differ from then. Every write renames a new file into place, and the object
 // keeps the file it holds open, so its inode can't be taken by a later file.
 //
+// A profile whose name is a symbolic link (or a chain of them) is written where
+// the links lead: the new file is made in the target's folder and renamed over
+// the target, so the rename stays atomic and the links stay links.
+//
 // Writes from several profile objects (and processes) are serialized by an
-// exclusive flock on the profile file itself. The kernel drops such a lock with
-// the last descriptor of the process that held it, so a writer that dies at any
-// point leaves nothing that keeps the next writer out. A writer that waited on
-// a file that was replaced meanwhile holds the lock of a file no longer in
-// place; it sees that the name now leads to another inode and locks that one.
-// Under the lock a write reads the file again when it is not the one kept,
-// changes the keys of its one application (the rest of the text is copied as
-// it is) and renames a new file into place, so no writer loses another's keys.
+// exclusive flock on the profile file itself (the target). The kernel drops such
+// a lock with the last descriptor of the process that held it, so a writer that
+// dies at any point leaves nothing that keeps the next writer out. A writer that
+// waited on a file that was replaced meanwhile, or behind a link that was
+// changed, holds the lock of a file no longer in place; it sees that the name
+// now leads to another inode and locks that one. Under the lock a write reads
+// the file again when it is not the one kept, changes the keys of its one
+// application (the rest of the text is copied as it is), renames a new file
+// into place, so no writer loses another's keys, and moves its index along.
 #include "IProfile.h"
 
 #include "IException.h"
@@ -31,6 +36,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -44,6 +50,8 @@ constexpr std::chrono::milliseconds kDefaultLockWait{5000};
 // writes take a few milliseconds.
 constexpr std::chrono::milliseconds kFirstLockRetry{1};
 constexpr std::chrono::milliseconds kLongestLockRetry{20};
+// As many links as the kernel follows in one name before it gives up (ELOOP).
+constexpr int kMostLinks = 40;
 
 IAccessError accessError(const std::string& text)
 {
@@ -86,6 +94,70 @@ FileStamp stampOf(const struct stat& info)
 {
     return {info.st_dev, info.st_ino, info.st_size,
             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The folder of an absolute name, as the kernel would reach it: a ".." in a
+// link's text is left for the kernel, which takes it from where the link lies.
+std::string folderOf(const std::string& name)
+{
+    const std::size_t slash = name.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : name.substr(0, slash);
+}
+
+// False, with errno set, when the link can't be read.
+bool readLink(const std::string& link, std::string& text)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t size = ::readlink(link.c_str(), buffer.data(), buffer.size());
+        if (size < 0)
+            return false;
+        if (static_cast<std::size_t>(size) < buffer.size()) {
+            text.assign(buffer.data(), static_cast<std::size_t>(size));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Why this process may not change the file or folder `name`, or empty when
+// it may. The kernel is asked first. It lets root change anything, so a file
+// or folder that grants no one the right to write counts as read-only for root
+// as well: someone made it so on purpose, and replacing it would undo that.
+std::string writeRefusal(const std::string& name, const struct stat& info)
+{
+    if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0)
+        return systemError(errno);
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return "its permissions let no one write it";
+    return {};
+}
+
+std::string resolvedFolders(const std::string& name)
+{
+    const std::string folder = folderOf(name);
+    const std::string last = name.substr(name.rfind('/') + 1);
+    std::string resolved;
+    if (char* real = ::realpath(folder.c_str(), nullptr)) {
+        resolved = real;
+        std::free(real);
+    } else if (folder != name) {
+        resolved = resolvedFolders(folder);
+    }
+    return resolved == "/" ? resolved + last : resolved + '/' + last;
+}
+
+// A name with the links and the ".." of its folders resolved as far as
+// the folders exist, as the user finds it ("run/../settings/VORML.INI"
+// lies in "settings").
+std::string shownPath(const std::string& name)
+{
+    return nativeName(QFile::decodeName(resolvedFolders(name).c_str()));
 }
 
 class Descriptor {
@@ -134,6 +206,13 @@ struct IProfile::Impl {
     mutable Snapshot snapshot;
     std::string nextText; // its memory is reused from write to write
 
+    // The file a write replaces, open and locked.
+    struct Locked {
+        Descriptor file;
+        std::string target; // the profile's name with its links followed
+        struct stat info {};
+    };
+
     std::string application(const char* name) const
     {
         if (name && !*name)
@@ -146,14 +225,23 @@ struct IProfile::Impl {
         return defaultApplication;
     }
 
+    // "The profile file "name"", and where a link leads when the write goes elsewhere.
+    std::string theFile(const std::string& target) const
+    {
+        std::string text = "The profile file \"" + displayName + "\"";
+        if (target != path)
+            text += ", a link to \"" + shownPath(target) + "\",";
+        return text;
+    }
+
     IAccessError readError(int error) const
     {
         return accessError("The profile file \"" + displayName + "\" can't be read: " + systemError(error));
     }
 
-    IAccessError writeError(const std::string& reason) const
+    IAccessError writeError(const std::string& target, const std::string& reason) const
     {
-        return accessError("The profile file \"" + displayName + "\" can't be written (" + reason +
+        return accessError(theFile(target) + " can't be written (" + reason +
                            "); it keeps what it held before");
     }
 
@@ -232,56 +320,109 @@ struct IProfile::Impl {
         return position == ProfileIndex::npos ? nullptr : &snapshot.index.applications[position];
     }
 
-    // An exclusive lock on the profile file, held until the descriptor closes.
-    // Opening creates the file when it is absent, as the first write would.
-    Descriptor lock() const
+    // The profile's name with every symbolic link on it followed, a relative
+    // link from the link's own folder, so that a write replaces the file the
+    // link leads to and the link stays. A link that leads to no file yet leads
+    // to the file that is to be created.
+    std::string target() const
+    {
+        std::string name = path;
+        for (int links = 0;; ++links) {
+            struct stat info {};
+            if (::lstat(name.c_str(), &info) != 0) {
+                if (errno == ENOENT)
+                    return name;
+                throw writeError(name, systemError(errno));
+            }
+            if (!S_ISLNK(info.st_mode))
+                return name;
+            if (links == kMostLinks)
+                throw writeError(path, systemError(ELOOP));
+            std::string leadsTo;
+            if (!readLink(name, leadsTo))
+                throw writeError(name, "its link can't be read: " + systemError(errno));
+            name = leadsTo.starts_with('/') ? std::move(leadsTo) : folderOf(name) + '/' + leadsTo;
+        }
+    }
+
+    // The folder a new file is made in must exist and be writable by the rule
+    // of writeRefusal.
+    void checkFolder(const std::string& target) const
+    {
+        const std::string folder = folderOf(target);
+        const std::string shownFolder = '"' + shownPath(folder) + '"';
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0) {
+            const int error = errno;
+            throw writeError(target, "its folder " + shownFolder +
+                                         (error == ENOENT ? " does not exist"
+                                                          : " can't be reached: " + systemError(error)));
+        }
+        if (const std::string refused = writeRefusal(folder, info); !refused.empty())
+            throw writeError(target, "its folder " + shownFolder + " is not writable: " + refused +
+                                         ", so no new file can be made in it");
+    }
+
+    // An exclusive lock on the file the profile's name leads to, held until
+    // the descriptor closes. Opening creates the file when it is absent, as
+    // the first write would.
+    Locked lock() const
     {
         const auto deadline = std::chrono::steady_clock::now() + lockWait;
         auto retry = kFirstLockRetry;
         for (;;) {
-            Descriptor file(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666));
-            if (file.get() < 0)
-                throw accessError("The profile file \"" + displayName +
-                                  "\" can't be written: it can't be opened (" + systemError(errno) + ")");
-            while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            Locked locked;
+            locked.target = target();
+            struct stat existing {};
+            if (::lstat(locked.target.c_str(), &existing) != 0)
+                checkFolder(locked.target);
+            locked.file = Descriptor(::open(locked.target.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666));
+            if (locked.file.get() < 0)
+                throw writeError(locked.target, "it can't be opened: " + systemError(errno));
+            while (::flock(locked.file.get(), LOCK_EX | LOCK_NB) != 0) {
                 if (errno == EINTR)
                     continue;
                 if (errno != EWOULDBLOCK)
-                    throw accessError("The profile file \"" + displayName +
-                                      "\" can't be written: it can't be locked (" + systemError(errno) + ")");
+                    throw writeError(locked.target, "it can't be locked: " + systemError(errno));
                 if (std::chrono::steady_clock::now() >= deadline)
-                    throw accessError("The profile file \"" + displayName +
-                                      "\" is being written by another program or profile: its write lock "
+                    throw accessError(theFile(locked.target) +
+                                      " is being written by another program or profile: its write lock "
                                       "was not released within " +
                                       std::to_string(lockWait.count()) + " ms. Nothing was written");
                 std::this_thread::sleep_for(retry);
                 retry = std::min(retry * 2, kLongestLockRetry);
             }
-            struct stat locked {};
-            struct stat named {};
-            if (::fstat(file.get(), &locked) != 0)
+            if (::fstat(locked.file.get(), &locked.info) != 0)
                 throw readError(errno);
-            if (::stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
-                named.st_ino == locked.st_ino)
-                return file;
-            // Replaced or removed while this writer waited: lock what is in place now.
+            // Both the name, through its links, and the target must still lead
+            // to the locked file; a file replaced or removed, or a link changed,
+            // while this writer waited: lock what is in place now.
+            struct stat named {};
+            struct stat targetNamed {};
+            if (::stat(path.c_str(), &named) == 0 && sameFile(named, locked.info) &&
+                ::lstat(locked.target.c_str(), &targetNamed) == 0 && sameFile(targetNamed, locked.info))
+                return locked;
         }
     }
 
-    // Writes a temporary file beside the profile, with the profile's permissions,
-    // and renames it over the profile, so the file is never seen half written
+    // Writes a temporary file beside the target, with the target's permissions,
+    // and renames it over the target, so the file is never seen half written
     // and a failure leaves the old one. Keeps the new file in the snapshot.
-    void replace(const std::string& text, mode_t mode)
+    void replace(const Locked& locked, const std::string& text)
     {
-        std::string temporary = path + ".XXXXXX";
+        if (const std::string refused = writeRefusal(locked.target, locked.info); !refused.empty())
+            throw accessError(theFile(locked.target) + " is not writable: " + refused +
+                              "; it keeps what it held before");
+        checkFolder(locked.target);
+        std::string temporary = locked.target + ".XXXXXX";
         Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
         if (file.get() < 0)
-            throw writeError("no temporary file beside it: " + systemError(errno));
+            throw writeError(locked.target, "no temporary file beside it: " + systemError(errno));
         const auto fail = [&](int error) {
             ::unlink(temporary.c_str());
-            return writeError(systemError(error));
+            return writeError(locked.target, systemError(error));
         };
-        if (::fchmod(file.get(), mode & 07777) != 0)
+        if (::fchmod(file.get(), locked.info.st_mode & 07777) != 0)
             throw fail(errno);
         std::size_t written = 0;
         while (written < text.size()) {
@@ -298,39 +439,30 @@ struct IProfile::Impl {
         struct stat info {};
         if (::fstat(file.get(), &info) != 0)
             throw fail(errno);
-        if (::rename(temporary.c_str(), path.c_str()) != 0)
+        if (::rename(temporary.c_str(), locked.target.c_str()) != 0)
             throw fail(errno);
         snapshot.stamp = stampOf(info);
         snapshot.file = std::move(file);
     }
 
-    // Under the lock: the file as it is now, the keys of `application` changed
-    // in it, and the result renamed into place. Nothing is written when the
-    // file can't be read or is damaged, or when nothing changes.
-    void update(const std::string& application, const std::vector<std::pair<std::string, IString>>& elements)
-    {
-        const std::lock_guard guard(mutex);
-        const Descriptor locked = lock();
-        struct stat info {};
-        if (::fstat(locked.get(), &info) != 0)
-            throw readError(errno);
-        if (!(snapshot.valid && snapshot.exists && snapshot.stamp == stampOf(info))) {
-            // Under the lock the name leads to the locked file: no writer can replace it.
-            Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-            if (file.get() < 0)
-                throw readError(errno);
-            load(std::move(file));
-        }
-        if (elements.empty())
-            return;
+    // Where the application that a write changed lies in the new text.
+    struct Edit {
+        std::size_t position = ProfileIndex::npos; // in the index; npos for a new one at the end
+        ProfileIndex::Application written;
+    };
 
-        // 1. The application's new text.
-        ProfileIndex& index = snapshot.index;
+    // Into `text`: the snapshot's text with the keys of `application` changed,
+    // the other applications copied as they are. Nothing when that changes nothing.
+    std::optional<Edit> changedText(const std::string& application,
+                                    const std::vector<std::pair<std::string, IString>>& elements,
+                                    std::string& text) const
+    {
         const std::string& bytes = snapshot.bytes;
-        const std::size_t position = index.find(application);
+        Edit edit;
+        edit.position = snapshot.index.find(application);
         std::vector<std::pair<std::string, IString>> entries;
-        if (position != ProfileIndex::npos)
-            entries = profileEntries(body(index.applications[position]));
+        if (edit.position != ProfileIndex::npos)
+            entries = profileEntries(body(snapshot.index.applications[edit.position]));
         for (const auto& element : elements) {
             const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& stored) {
                 return stored.first == element.first;
@@ -343,50 +475,75 @@ struct IProfile::Impl {
         std::string block = profileApplicationText(application, entries);
         const std::size_t headerSize = block.find('\n') + 1;
 
-        // 2. The file's new text: the other applications as they are; a blank
-        //    line between two applications.
-        nextText.clear();
-        std::size_t begin = 0;
-        if (position != ProfileIndex::npos) {
-            const ProfileIndex::Application& old = index.applications[position];
-            begin = old.begin;
+        // A blank line between two applications.
+        text.clear();
+        if (edit.position == ProfileIndex::npos) {
+            text = bytes;
+            if (!text.empty() && text.back() != '\n')
+                text += '\n';
+            if (!snapshot.index.applications.empty())
+                text += '\n';
+        } else {
+            const ProfileIndex::Application& old = snapshot.index.applications[edit.position];
             if (old.end < bytes.size())
                 block += '\n';
             if (std::string_view(bytes).substr(old.begin, old.end - old.begin) == block)
-                return;
-            nextText.append(bytes, 0, old.begin);
-            nextText += block;
-            nextText.append(bytes, old.end);
-        } else {
-            nextText = bytes;
-            if (!nextText.empty() && nextText.back() != '\n')
-                nextText += '\n';
-            if (!index.applications.empty())
-                nextText += '\n';
-            begin = nextText.size();
-            nextText += block;
+                return std::nullopt;
+            text.append(bytes, 0, old.begin);
         }
+        const std::size_t begin = text.size();
+        edit.written = {application, begin, begin + headerSize, begin + block.size()};
+        text += block;
+        if (edit.position != ProfileIndex::npos)
+            text.append(bytes, snapshot.index.applications[edit.position].end);
+        return edit;
+    }
 
-        // 3.
-        replace(nextText, info.st_mode);
-        std::swap(snapshot.bytes, nextText);
-        if (position != ProfileIndex::npos) {
-            auto& applications = index.applications;
-            const std::size_t oldEnd = applications[position].end;
-            const std::size_t newEnd = begin + block.size();
-            applications[position].bodyBegin = begin + headerSize;
-            applications[position].end = newEnd;
-            // The applications after it move by the change in its length.
-            for (std::size_t later = position + 1; later < applications.size(); ++later) {
-                for (std::size_t* offset : {&applications[later].begin, &applications[later].bodyBegin,
-                                            &applications[later].end})
-                    *offset = *offset - oldEnd + newEnd;
-            }
-        } else {
-            if (!index.applications.empty())
-                index.applications.back().end = begin;
-            index.add({application, begin, begin + headerSize, snapshot.bytes.size()});
+    // Moves the index along with an edit of its text. Indexing the whole text
+    // again would be plainer, but it doubles what a write to a large file
+    // costs: the applications before the edit stay where they are, and those
+    // after it move by the change in length.
+    void follow(const Edit& edit)
+    {
+        auto& applications = snapshot.index.applications;
+        if (edit.position == ProfileIndex::npos) {
+            // The blank line before the new application ends the one before it.
+            if (!applications.empty())
+                applications.back().end = edit.written.begin;
+            snapshot.index.add(edit.written);
+            return;
         }
+        const std::size_t oldEnd = applications[edit.position].end;
+        applications[edit.position] = edit.written;
+        for (std::size_t later = edit.position + 1; later < applications.size(); ++later) {
+            for (std::size_t* offset :
+                 {&applications[later].begin, &applications[later].bodyBegin, &applications[later].end})
+                *offset = *offset - oldEnd + edit.written.end;
+        }
+    }
+
+    // Under the lock: the file as it is now, the keys of `application` changed
+    // in it, and the result renamed into place. Nothing is written when the
+    // file can't be read, is damaged or can't be written, or when nothing changes.
+    void update(const std::string& application, const std::vector<std::pair<std::string, IString>>& elements)
+    {
+        const std::lock_guard guard(mutex);
+        const Locked locked = lock();
+        if (!(snapshot.valid && snapshot.exists && snapshot.stamp == stampOf(locked.info))) {
+            // Under the lock the target leads to the locked file: no writer can replace it.
+            Descriptor file(::open(locked.target.c_str(), O_RDONLY | O_CLOEXEC));
+            if (file.get() < 0)
+                throw readError(errno);
+            load(std::move(file));
+        }
+        if (elements.empty())
+            return;
+        const std::optional<Edit> edit = changedText(application, elements, nextText);
+        if (!edit)
+            return;
+        replace(locked, nextText);
+        std::swap(snapshot.bytes, nextText);
+        follow(*edit);
     }
 };
 

@@ -11,16 +11,19 @@
 // A profile file: named applications holding keys, each with a value of bytes
 // of any length (zero bytes included). An absent key and an empty value are
 // different things. Every write goes to the file at once and atomically; a
-// damaged file raises IAccessError and is never emptied or overwritten.
+// damaged file raises IAccessError and is never emptied or overwritten, and so
+// does a file this process may not write (for root too: a file or folder that
+// grants no one write permission is left as it is). A profile whose name is a
+// symbolic link writes the file the link leads to, and the link stays.
 // Several profile objects, in this process or in others, may use the same file:
 // a write locks the file, reads it again and changes only its own keys, and
 // every read sees the file as it is now (the file is read and parsed again
 // only when it has changed). All errors of the file are recoverable
 // IAccessErrors whose text names the file.
 //
-// The write lock is an exclusive flock(2) on the profile file itself; another
-// program that holds it keeps this one's writes out. The kernel releases it
-// when its holder ends, however it ends.
+// The write lock is an exclusive flock(2) on the profile file itself (for a
+// link, on the file it leads to); another program that holds it keeps this
+// one's writes out. The kernel releases it when its holder ends, however it ends.
 class IProfile {
 public:
     // Opens the file, creating it when absent; IAccessError when it can't.

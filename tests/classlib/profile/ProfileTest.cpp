@@ -3,11 +3,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -38,10 +44,43 @@ protected:
                   static_cast<qint64>(bytes.size()));
     }
 
-    QStringList directoryEntries() const
+    QStringList directoryEntries(const char* folder = ".") const
     {
-        return QDir(dir.path())
+        return QDir(dir.filePath(folder))
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    void makeFolder(const char* name) const { ASSERT_TRUE(QDir(dir.path()).mkpath(name)) << name; }
+
+    // A symbolic link `name` holding `leadsTo`, where "@" at its start stands
+    // for the test's folder.
+    void makeLink(const char* name, const std::string& leadsTo) const
+    {
+        ASSERT_EQ(::symlink(linkTextOf(leadsTo).c_str(), path(name).c_str()), 0) << name;
+    }
+
+    std::string linkTextOf(const std::string& leadsTo) const
+    {
+        return leadsTo.starts_with('@') ? dir.path().toStdString() + leadsTo.substr(1) : leadsTo;
+    }
+
+    // What the link `name` holds, or "<no link>".
+    std::string linkText(const char* name) const
+    {
+        char text[4096];
+        const ssize_t size = ::readlink(path(name).c_str(), text, sizeof text);
+        return size < 0 ? "<no link>" : std::string(text, static_cast<std::size_t>(size));
+    }
+
+    mode_t modeOf(const char* name) const
+    {
+        struct stat info {};
+        return ::lstat(path(name).c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    }
+
+    void setMode(const char* name, mode_t mode) const
+    {
+        ASSERT_EQ(::chmod(path(name).c_str(), mode), 0) << name;
     }
 
     QTemporaryDir dir;
@@ -405,19 +444,247 @@ TEST_F(ProfileTest, WritesInTurnReadTheSameAsTheFileReadAfresh)
         {"B", "1", "bb\nline"}, {"A", "1", ""},  {"C", "y", "\0\0"s}, {"B", "[k]", "= v ="},
         {"A", "1", "again"},
     };
-    IProfile profile(path().c_str());
-    for (const Write& write : writes) {
-        SCOPED_TRACE(std::string(write.application) + "/" + write.key);
-        profile.addOrReplaceElementWithKey(write.key, write.value, write.application);
-        IProfile fresh(path().c_str());
-        ASSERT_EQ(profile.applicationNames(), fresh.applicationNames());
-        for (const std::string& application : fresh.applicationNames()) {
-            ASSERT_EQ(profile.keyNames(application.c_str()), fresh.keyNames(application.c_str()));
-            for (const std::string& key : fresh.keyNames(application.c_str()))
-                EXPECT_EQ(profile.elementWithKey(key.c_str(), application.c_str()),
-                          fresh.elementWithKey(key.c_str(), application.c_str()));
+    // The same writes into an empty file and into a hand-edited one whose
+    // applications are padded with blanks and blank lines and whose last line has no end.
+    for (const std::string& start :
+         {""s, "\r\n  [ B ]  \r\n\tkey = one\\x21 \r\n\n\n[Z]\r\nz=1\n\n\n[C]\nlast=no newline"s}) {
+        SCOPED_TRACE(start.empty() ? "empty file" : "hand-edited file");
+        writeFile(start);
+        IProfile profile(path().c_str());
+        for (const Write& write : writes) {
+            SCOPED_TRACE(std::string(write.application) + "/" + write.key);
+            profile.addOrReplaceElementWithKey(write.key, write.value, write.application);
+            IProfile fresh(path().c_str());
+            ASSERT_EQ(profile.applicationNames(), fresh.applicationNames());
+            for (const std::string& application : fresh.applicationNames()) {
+                ASSERT_EQ(profile.keyNames(application.c_str()), fresh.keyNames(application.c_str()));
+                for (const std::string& key : fresh.keyNames(application.c_str()))
+                    EXPECT_EQ(profile.elementWithKey(key.c_str(), application.c_str()),
+                              fresh.elementWithKey(key.c_str(), application.c_str()));
+            }
         }
+        EXPECT_EQ(profile.elementWithKey("1", "A"), "again");
+        EXPECT_EQ(profile.elementWithKey("[k]", "B"), "= v =");
     }
-    EXPECT_EQ(profile.elementWithKey("1", "A"), "again");
-    EXPECT_EQ(profile.elementWithKey("[k]", "B"), "= v =");
+}
+
+// Settings kept in one folder and linked into place: a write replaces the file
+// the links lead to (beside it, with its permissions) and leaves every link
+// as it was. A relative link leads on from the folder the link lies in.
+TEST_F(ProfileTest, AWriteThroughLinksReplacesTheFileTheyLeadTo)
+{
+    struct Link {
+        const char* name;
+        const char* leadsTo; // "@" stands for the test's folder
+    };
+    struct Row {
+        const char* name;
+        std::vector<Link> links; // made in this order
+        const char* target;      // the file "run/VORML.INI" leads to
+        bool targetExists;
+    };
+    const Row rows[] = {
+        {"absolute link to another folder",
+         {{"run/VORML.INI", "@/settings/VORML.INI"}},
+         "settings/VORML.INI",
+         true},
+        {"relative link", {{"run/VORML.INI", "../settings/kestrune.ini"}}, "settings/kestrune.ini", true},
+        {"chain of links",
+         {{"run/VORML.INI", "../links/current"},
+          {"links/current", "v2"},
+          {"links/v2", "@/settings/kestrune.ini"}},
+         "settings/kestrune.ini",
+         true},
+        // ".." is taken from where the link really lies, not from the name it was reached by.
+        {"relative link in a linked folder",
+         {{"run", "deep/inner"}, {"deep/inner/VORML.INI", "../kestrune.ini"}},
+         "deep/kestrune.ini",
+         true},
+        {"link to a file not made yet",
+         {{"run/VORML.INI", "../settings/new.ini"}},
+         "settings/new.ini",
+         false},
+    };
+    const std::string other = "\r\n  [ Other ]  \r\n\tkey = kept\\x21 \r\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(dir.isValid());
+        for (const char* folder : {"deep/inner", "settings", "links"})
+            makeFolder(folder);
+        for (const Link& link : row.links) {
+            if (const QString folder = QFileInfo(link.name).path(); folder != ".")
+                makeFolder(folder.toUtf8().constData());
+            makeLink(link.name, link.leadsTo);
+        }
+        if (row.targetExists) {
+            writeFile(other, row.target);
+            setMode(row.target, 0640);
+        }
+        const QStringList targetFolder = directoryEntries(QFileInfo(row.target).path().toUtf8().constData());
+
+        {
+            IProfile profile(path("run/VORML.INI").c_str());
+            profile.setDefaultApplicationName("Kestrune");
+            profile.addOrReplaceElementsWithKeys({{"volume", "d\0\0\0"s}, {"FrameRect", "rect"}});
+            EXPECT_EQ(profile.elementWithKey("volume"), "d\0\0\0"s);
+        }
+
+        for (const Link& link : row.links)
+            EXPECT_EQ(linkText(link.name), linkTextOf(link.leadsTo)) << link.name;
+        const std::string written = fileBytes(row.target);
+        if (row.targetExists) {
+            EXPECT_EQ(written.substr(0, other.size()), other) << "the other application byte for byte";
+            EXPECT_EQ(modeOf(row.target), 0640u);
+            EXPECT_EQ(directoryEntries(QFileInfo(row.target).path().toUtf8().constData()), targetFolder);
+        } else {
+            EXPECT_EQ(written, "[Kestrune]\nvolume=d\\x00\\x00\\x00\nFrameRect=rect\n");
+        }
+        const IProfile fromTheTarget(path(row.target).c_str());
+        EXPECT_EQ(fromTheTarget.elementWithKey("FrameRect", "Kestrune"), "rect");
+        if (row.targetExists) {
+            EXPECT_EQ(fromTheTarget.elementWithKey("key", "Other"), "kept!");
+        }
+        EXPECT_EQ(directoryEntries("run"), QStringList{"VORML.INI"}) << "nothing is left beside the link";
+
+        // A clean folder for the next row.
+        for (const char* name : {"run", "deep", "settings", "links"})
+            ASSERT_TRUE(QFileInfo(dir.filePath(name)).isSymLink()
+                            ? QFile::remove(dir.filePath(name))
+                            : QDir(dir.filePath(name)).removeRecursively());
+    }
+}
+
+// What this process may not write, or what can't be reached, is reported by
+// name and left exactly as it was. The rows hold for root as well: a file or a
+// folder that grants no one write permission was made read-only on purpose.
+TEST_F(ProfileTest, WhatCanNotBeWrittenIsReportedAndLeftAsItIs)
+{
+    struct Link {
+        const char* name;
+        const char* leadsTo;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Link> links;
+        const char* file; // holds a profile before the write, when not null
+        mode_t fileMode;
+        mode_t folderMode; // of "run"
+        std::vector<std::string> mentioned;
+    };
+    const std::string before = "[Kestrune]\nvolume=d\\x00\\x00\\x00\n";
+    const Row rows[] = {
+        {"read-only file", {}, "run/VORML.INI", 0444, 0755, {"not writable"}},
+        {"read-only folder", {}, "run/VORML.INI", 0644, 0555, {"folder", "/run\"", "not writable"}},
+        {"link to a read-only file",
+         {{"run/VORML.INI", "../settings/VORML.INI"}},
+         "settings/VORML.INI",
+         0444,
+         0755,
+         {"a link to", "settings/VORML.INI\"", "not writable"}},
+        {"link to a file in a folder that does not exist",
+         {{"run/VORML.INI", "../missing/VORML.INI"}},
+         nullptr,
+         0,
+         0755,
+         {"/missing\"", "does not exist"}},
+        {"links in a loop",
+         {{"run/VORML.INI", "loop"}, {"run/loop", "VORML.INI"}},
+         nullptr,
+         0,
+         0755,
+         {"symbolic links"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        makeFolder("run");
+        makeFolder("settings");
+        for (const Link& link : row.links)
+            makeLink(link.name, link.leadsTo);
+        if (row.file) {
+            writeFile(before, row.file);
+            setMode(row.file, row.fileMode);
+        }
+        setMode("run", row.folderMode);
+        const QStringList runFolder = directoryEntries("run");
+        const QStringList settingsFolder = directoryEntries("settings");
+
+        const std::string text = accessErrorText([&] {
+            IProfile profile(path("run/VORML.INI").c_str());
+            profile.addOrReplaceElementWithKey("volume", "new", "Kestrune");
+        });
+        std::vector<std::string> mentioned = row.mentioned;
+        mentioned.push_back(path("run/VORML.INI"));
+        expectMentions(text, mentioned);
+
+        if (row.file) {
+            EXPECT_EQ(fileBytes(row.file), before);
+            EXPECT_EQ(modeOf(row.file), row.fileMode);
+            EXPECT_EQ(IProfile(path("run/VORML.INI").c_str()).elementWithKey("volume", "Kestrune"),
+                      "d\0\0\0"s)
+                << "it still reads";
+        }
+        for (const Link& link : row.links)
+            EXPECT_EQ(linkText(link.name), link.leadsTo);
+        EXPECT_EQ(directoryEntries("run"), runFolder);
+        EXPECT_EQ(directoryEntries("settings"), settingsFolder);
+
+        setMode("run", 0755);
+        ASSERT_TRUE(QDir(dir.filePath("run")).removeRecursively());
+        ASSERT_TRUE(QDir(dir.filePath("settings")).removeRecursively());
+    }
+}
+
+// Run as root, the rows above meet the rule for root; here another program,
+// started as the unprivileged user "nobody", writes what the kernel keeps it
+// from writing: a read-only file of its own, and its file in a folder of root's.
+TEST_F(ProfileTest, AnUnprivilegedWriterCanNotReplaceWhatItMayNotWrite)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not run as root: the tests above already write as an unprivileged user";
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        GTEST_SKIP() << "this system has no user \"nobody\" to write as";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+
+    struct Row {
+        const char* name;
+        mode_t fileMode;
+        bool folderIsNobodys;
+        std::vector<std::string> mentioned;
+    };
+    const Row rows[] = {
+        {"its own read-only file", 0444, true, {"not writable", "Permission denied"}},
+        {"its own file in a folder of root's", 0644, false, {"folder", "not writable", "Permission denied"}},
+    };
+    const std::string before = "[Kestrune]\nvolume=d\\x00\\x00\\x00\n";
+    setMode(".", 0755); // so that nobody reaches the folders in it
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        makeFolder("home");
+        writeFile(before, "home/VORML.INI");
+        setMode("home/VORML.INI", row.fileMode);
+        ASSERT_EQ(::chown(path("home/VORML.INI").c_str(), uid, gid), 0);
+        if (row.folderIsNobodys) {
+            ASSERT_EQ(::chown(path("home").c_str(), uid, gid), 0);
+        }
+
+        QProcess writer;
+        writer.setChildProcessModifier([uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(125);
+        });
+        writer.start(KESTRUNE_PROFILE_WRITER,
+                     {QString::fromStdString(path("home/VORML.INI")), "Kestrune", "volume", "1"});
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        const std::string errors = writer.readAllStandardError().toStdString();
+        if (writer.exitCode() == 125 || writer.exitCode() == 127)
+            GTEST_SKIP() << "the writer could not run as nobody: " << errors;
+        EXPECT_EQ(writer.exitCode(), 1) << errors;
+        expectMentions(errors, row.mentioned);
+        EXPECT_EQ(fileBytes("home/VORML.INI"), before);
+        EXPECT_EQ(modeOf("home/VORML.INI"), row.fileMode);
+        EXPECT_EQ(directoryEntries("home"), QStringList{"VORML.INI"});
+        ASSERT_TRUE(QDir(dir.filePath("home")).removeRecursively());
+    }
 }

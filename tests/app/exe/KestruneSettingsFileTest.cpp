@@ -1,0 +1,190 @@
+// The settings file as people keep it, on the real executable: a link into a
+// folder that holds their settings, or a file they made read-only. The volume
+// is turned down a step and the window closed as Alt+F4 closes it: the values
+// go into the file the link leads to, and the link stays; a read-only file is
+// left as it was, and a message box tells the user, read as a screen reader
+// reads it.
+#include "AtSpiClient.h"
+#include "DesktopSession.h"
+#include "ExeTestSupport.h"
+#include "IProfile.h"
+#include "PlayerProcess.h"
+#include "X11Windows.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+enum class Kept { linkedFromElsewhere, readOnly };
+
+struct Keeping {
+    const char* name;
+    Kept kept;
+};
+
+void PrintTo(const Keeping& keeping, std::ostream* out)
+{
+    *out << keeping.name;
+}
+
+constexpr std::int32_t kStoredVolume = 60;
+// One press of '-' turns the knob down by this much.
+constexpr std::int32_t kVolumeStep = 10;
+
+IString integerValue(std::int32_t number)
+{
+    IString bytes;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>((static_cast<std::uint32_t>(number) >> shift) & 0xff);
+    return bytes;
+}
+
+// All six keys, so that the start shows no message box of its own.
+void writeSettings(const QString& file)
+{
+    IProfile profile(QFile::encodeName(file).constData());
+    profile.setDefaultApplicationName("Kestrune");
+    IString frameRect;
+    for (const std::int32_t edge : {40, 40, 640, 440})
+        frameRect += integerValue(edge);
+    profile.addOrReplaceElementsWithKeys({{"isAutoPlayEnabled", integerValue(0)},
+                                          {"isContinousPlayEnabled", integerValue(0)},
+                                          {"volume", integerValue(kStoredVolume)},
+                                          {"startTimeInTrack", integerValue(5000)},
+                                          {"endTimeInTrack", integerValue(10000)},
+                                          {"FrameRect", frameRect}});
+}
+
+std::string bytesOf(const QString& file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : "<unreadable>";
+}
+
+// The first label of the player's that contains `part`, waited for; empty when none comes.
+std::string waitForLabel(AtSpiClient& reader, const AtSpiClient::Object& application, const std::string& part)
+{
+    const QDeadlineTimer deadline(kWindowTimeoutMs);
+    while (!deadline.hasExpired()) {
+        for (const AtSpiClient::Found& found : reader.tree(application)) {
+            if (found.role == "label" && found.name.find(part) != std::string::npos)
+                return found.name;
+        }
+        QThread::msleep(50);
+    }
+    return {};
+}
+
+class KestruneSettingsFile : public testing::TestWithParam<Keeping> {};
+
+TEST_P(KestruneSettingsFile, CloseWritesThroughALinkAndReportsAFileItMayNotWrite)
+{
+    const Keeping& keeping = GetParam();
+    // The message box is read as a screen reader reads it; the link needs no reader.
+    const bool readsTheBox = keeping.kept == Kept::readOnly;
+    DesktopSession desktop(readsTheBox ? DesktopSession::Accessibility::on
+                                       : DesktopSession::Accessibility::off);
+    if (!desktop.unavailable().empty())
+        GTEST_SKIP() << "no desktop session on this machine: " << desktop.unavailable();
+    X11Windows windows(desktop.display().toStdString());
+    ASSERT_TRUE(windows.isOpen());
+
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString run = directory.path() + "/run";
+    const QString settingsFolder = directory.path() + "/settings";
+    ASSERT_TRUE(QDir().mkpath(run));
+    ASSERT_TRUE(QDir().mkpath(settingsFolder));
+    const QString profileName = run + "/VORML.INI";
+    const QString settings =
+        keeping.kept == Kept::linkedFromElsewhere ? settingsFolder + "/kestrune.ini" : profileName;
+    writeSettings(settings);
+    if (keeping.kept == Kept::linkedFromElsewhere)
+        ASSERT_EQ(::symlink("../settings/kestrune.ini", QFile::encodeName(profileName).constData()), 0);
+    else
+        ASSERT_EQ(::chmod(QFile::encodeName(profileName).constData(), 0444), 0);
+    const std::string before = bytesOf(settings);
+
+    PlayerProcess player(desktop, makeTray(directory.path() + "/tray", {5, 6, 7}), run);
+    const unsigned long window =
+        windows.waitForWindow(kMainWindowTitle, kWindowTimeoutMs, [&player] { return player.isRunning(); });
+    ASSERT_NE(window, 0u) << "the main window did not come up; standard error:\n" << player.standardError();
+    std::optional<AtSpiClient> reader;
+    std::optional<AtSpiClient::Object> application;
+    if (readsTheBox) {
+        reader.emplace(desktop.sessionBusAddress());
+        ASSERT_EQ(reader->failure(), "");
+        application = reader->waitForApplication(kApplicationName, kWindowTimeoutMs);
+        ASSERT_TRUE(application) << "the player did not join the accessibility bus";
+    }
+
+    windows.pressKey(window, "minus");
+    windows.requestClose(window);
+
+    if (readsTheBox) {
+        // The box has no title of its own: it shows the main window's.
+        const unsigned long box = windows.waitForWindow(
+            kMainWindowTitle, kWindowTimeoutMs, [&player] { return player.isRunning(); }, window);
+        ASSERT_NE(box, 0u) << "no message box came up; standard error:\n" << player.standardError();
+        const std::string message = waitForLabel(*reader, *application, "not writable");
+        EXPECT_NE(message.find(QFile::encodeName(profileName).toStdString()), std::string::npos)
+            << "the message does not name the file: \"" << message << "\"";
+        windows.pressKey(box, "Return");
+    }
+
+    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n"
+                                                    << player.standardError();
+    EXPECT_FALSE(player.crashed()) << "standard error:\n" << player.standardError();
+    EXPECT_EQ(player.exitCode(), 0);
+    QStringList left =
+        QDir(run).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left.join(' ').toStdString(), "VORML.INI VORML._QZ kestrune.stderr")
+        << "nothing is left beside the settings";
+
+    if (keeping.kept == Kept::linkedFromElsewhere) {
+        char link[256];
+        const ssize_t size = ::readlink(QFile::encodeName(profileName).constData(), link, sizeof link);
+        EXPECT_EQ(std::string(link, static_cast<std::size_t>(std::max<ssize_t>(size, 0))),
+                  "../settings/kestrune.ini")
+            << "the link is no longer the link it was";
+        const IProfile written(QFile::encodeName(settings).constData());
+        EXPECT_EQ(written.elementWithKey("volume", "Kestrune"), integerValue(kStoredVolume - kVolumeStep));
+        EXPECT_EQ(
+            QDir(settingsFolder).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString(),
+            "kestrune.ini");
+    } else {
+        EXPECT_EQ(bytesOf(settings), before);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(settings).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0444u);
+    }
+}
+
+const Keeping kKeepings[] = {
+    {"LinkedFromAnotherFolder", Kept::linkedFromElsewhere},
+    {"ReadOnly", Kept::readOnly},
+};
+
+INSTANTIATE_TEST_SUITE_P(KeptAs, KestruneSettingsFile, testing::ValuesIn(kKeepings),
+                         [](const testing::TestParamInfo<Keeping>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
