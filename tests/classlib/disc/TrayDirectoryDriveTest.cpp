@@ -343,8 +343,8 @@ TEST_F(TrayDirectoryDriveTest, ARefusedImageIsToldOnceOnStandardErrorUntilItChan
          "only CUE sheets (.cue) can be played"},
         {"a sheet whose tracks count from 2", "disc.cue", sheetNumbering({2, 3, 4}),
          "has the track 02 where track 1 belongs"},
-        {"a name with a line break in it", "line\nbreak.cue", sheetNumbering({2, 3, 4}),
-         "has the track 02 where track 1 belongs"},
+        {"a name with a line break in it", "line\nbreak.cue", sheetNumbering({1, 2, 3}),
+         "names the data file disc.bin"},
         {"a good sheet", "disc.cue", sheetNumbering({1, 2, 3}), nullptr},
     };
     for (const Row& row : rows) {
