@@ -10,6 +10,7 @@
 
 #include "CdioDisc.h"
 #include "DiscDrive.h"
+#include "FileDescriptor.h"
 #include "IException.h"
 
 #include <fcntl.h>
@@ -23,23 +24,6 @@
 #include <mutex>
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd; }
-
-private:
-    int fd;
-};
 
 std::string errorText(int error)
 {
