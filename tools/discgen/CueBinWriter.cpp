@@ -56,7 +56,7 @@ std::string minutesSecondsFrames(std::uint32_t lba)
 
 std::string writeCueBin(const TestDisc& disc, const std::string& cuePath)
 {
-    // Named the way libcdio looks for a sheet's data: "x.BIN" for "x.CUE", else "x.bin".
+    // Named the way the player looks for a sheet's data: "x.BIN" for "x.CUE", else "x.bin".
     const bool capitals = std::filesystem::path(cuePath).extension() == ".CUE";
     const std::filesystem::path binPath =
         std::filesystem::path(cuePath).replace_extension(capitals ? ".BIN" : ".bin");
