@@ -37,7 +37,7 @@ constexpr int kPollMs = 100;
 constexpr int kListenMs = 1000;
 // Generous: the player tries again every few seconds, and the machine may be busy.
 constexpr int kSoundBackTimeoutMs = 20000;
-// The window with a stalled server: the player used to wait 30 s for it.
+// The window, and the end, with a stalled server: the player used to wait 30 s for it.
 constexpr int kStalledWindowTimeoutMs = 10000;
 // Longer than two of the player's tries to connect again.
 constexpr unsigned long kOutageMs = 7000;
@@ -367,29 +367,61 @@ INSTANTIATE_TEST_SUITE_P(Outages, SoundComesBack, testing::ValuesIn(kOutages),
                              return std::string(info.param.name);
                          });
 
-using StalledServer = SoundServerFixture;
+enum class Stalled { beforeTheStart, whilePlaying };
 
-TEST_F(StalledServer, NeitherHoldsTheWindowNorKeepsThePlayerFromEnding)
+struct Stall {
+    const char* name;
+    Stalled when;
+};
+
+const Stall kStalls[] = {
+    {"BeforeTheStart", Stalled::beforeTheStart},
+    {"WhilePlaying", Stalled::whilePlaying},
+};
+
+void PrintTo(const Stall& stall, std::ostream* out)
 {
+    *out << stall.name;
+}
+
+class StalledServer : public SoundServerFixture, public testing::WithParamInterface<Stall> {};
+
+TEST_P(StalledServer, NeitherHoldsTheWindowNorKeepsThePlayerFromEnding)
+{
+    const Stall& stall = GetParam();
     startServer();
     if (IsSkipped() || HasFatalFailure())
         return;
-    server.stall();
+    if (stall.when == Stalled::beforeTheStart)
+        server.stall();
     startPlayer();
     const unsigned long window = waitForWindow(kStalledWindowTimeoutMs);
     ASSERT_NE(window, 0u) << "no window within " << kStalledWindowTimeoutMs
                           << " ms while the server is stalled; standard error:\n"
                           << player->standardError();
-    // Playing asks the server again; the player must not wait for it then either.
     windows.pressKey(window, "p");
-    ASSERT_TRUE(waitForOutageLines(*player, 1, kSoundBackTimeoutMs))
-        << "the outage was not told; " << report();
+    if (stall.when == Stalled::beforeTheStart) {
+        // Playing asks the server again; the player must not wait for it then either.
+        ASSERT_TRUE(waitForOutageLines(*player, 1, kSoundBackTimeoutMs))
+            << "the outage was not told; " << report();
+    } else {
+        ASSERT_TRUE(server.hearsSound(kSoundBackTimeoutMs)) << "no sound before the stall; " << report();
+        server.stall();
+        // Each change drops what the stalled server holds.
+        for (const char* key : {"s", "p", "+"})
+            windows.pressKey(window, key);
+    }
 
     windows.requestClose(window);
-    ASSERT_TRUE(player->waitForExit(kExitTimeoutMs)) << "still running; standard error:\n"
-                                                     << player->standardError();
+    ASSERT_TRUE(player->waitForExit(kStalledWindowTimeoutMs)) << "still running; standard error:\n"
+                                                              << player->standardError();
     EXPECT_FALSE(player->crashed()) << "standard error:\n" << player->standardError();
     EXPECT_EQ(player->exitCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledServer, testing::ValuesIn(kStalls),
+                         [](const testing::TestParamInfo<Stall>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
