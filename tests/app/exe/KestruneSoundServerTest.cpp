@@ -143,6 +143,18 @@ public:
         return false;
     }
 
+    // Waits for a stream of the player's to be there, for up to timeoutMs.
+    bool waitForStream(int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (pactl({"list", "short", "sink-inputs"}).value_or("").empty()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(kPollMs);
+        }
+        return true;
+    }
+
     // Lines of `pactl list short sink-inputs`: the streams playing into the server.
     std::string sinkInputs() { return pactl({"list", "short", "sink-inputs"}).value_or("(no answer)"); }
 
@@ -301,27 +313,37 @@ protected:
 };
 
 enum class Start { serverUp, serverAbsent };
+// Whether Play is pressed at the start, or only once the outage is over.
+enum class Play { atTheStart, afterTheOutage };
 
 struct Outage {
     const char* name;
     Start start;
-    // Takes the sound away while the player plays; false when it could not.
+    Play play;
+    // Takes the sound away; false when it could not.
     bool (*takeAway)(SoundServer& server);
     // Gives it back; false when it could not.
     bool (*giveBack)(SoundServer& server);
 };
 
+bool killServer(SoundServer& server)
+{
+    server.kill();
+    return true;
+}
+
+bool startServerAgain(SoundServer& server)
+{
+    return server.start();
+}
+
 const Outage kOutages[] = {
-    {"ServerKilledAndStartedAgain", Start::serverUp,
-     [](SoundServer& s) {
-         s.kill();
-         return true;
-     },
-     [](SoundServer& s) { return s.start(); }},
-    {"ServerAbsentAtStartAndStartedLater", Start::serverAbsent, nullptr,
-     [](SoundServer& s) { return s.start(); }},
-    {"SinkUnloadedAndLoadedAgain", Start::serverUp, [](SoundServer& s) { return s.unloadSink(); },
-     [](SoundServer& s) { return s.loadSink(); }},
+    {"ServerKilledAndStartedAgain", Start::serverUp, Play::atTheStart, killServer, startServerAgain},
+    {"ServerKilledWhileStoppedAndStartedAgain", Start::serverUp, Play::afterTheOutage, killServer,
+     startServerAgain},
+    {"ServerAbsentAtStartAndStartedLater", Start::serverAbsent, Play::atTheStart, nullptr, startServerAgain},
+    {"SinkUnloadedAndLoadedAgain", Start::serverUp, Play::atTheStart,
+     [](SoundServer& s) { return s.unloadSink(); }, [](SoundServer& s) { return s.loadSink(); }},
 };
 
 void PrintTo(const Outage& outage, std::ostream* out)
@@ -341,10 +363,15 @@ TEST_P(SoundComesBack, AfterTheOutageWithoutARestartAndTheOutageIsToldOnce)
     startPlayer();
     const unsigned long window = waitForWindow(kWindowTimeoutMs);
     ASSERT_NE(window, 0u) << "no window; standard error:\n" << player->standardError();
-    windows.pressKey(window, "p");
+    if (outage.play == Play::atTheStart)
+        windows.pressKey(window, "p");
 
     if (outage.start == Start::serverUp) {
-        ASSERT_TRUE(server.hearsSound(kSoundBackTimeoutMs)) << "no sound before the outage; " << report();
+        if (outage.play == Play::atTheStart)
+            ASSERT_TRUE(server.hearsSound(kSoundBackTimeoutMs)) << "no sound before the outage; " << report();
+        else
+            ASSERT_TRUE(server.waitForStream(kSoundBackTimeoutMs))
+                << "no stream before the outage; " << report();
         EXPECT_EQ(countOf(player->standardError(), kOutageLine), 0u) << player->standardError();
         ASSERT_TRUE(outage.takeAway(server)) << report();
     }
@@ -353,6 +380,8 @@ TEST_P(SoundComesBack, AfterTheOutageWithoutARestartAndTheOutageIsToldOnce)
     // Not a wait for anything: the outage lasts a while, as a real one does.
     QThread::msleep(kOutageMs);
     ASSERT_TRUE(outage.giveBack(server)) << "could not end the outage: " << server.unavailable();
+    if (outage.play == Play::afterTheOutage)
+        windows.pressKey(window, "p");
 
     EXPECT_TRUE(server.hearsSound(kSoundBackTimeoutMs)) << "the sound did not come back; " << report();
     EXPECT_NE(server.sinkInputs(), "") << "no stream of the player's";
