@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
           qt6-base-dev libgl-dev libcdio-dev libpulse-dev fonts-dseg
-          xvfb xauth libx11-dev dbus at-spi2-core)
+          xvfb xauth libx11-dev dbus at-spi2-core pulseaudio pulseaudio-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

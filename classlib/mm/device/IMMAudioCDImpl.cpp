@@ -4,7 +4,7 @@
 #include "IException.h"
 #include "IMMCaptureOutput.h"
 #include "IMMDeviceEnvironment.h"
-#include "PulseAudioOutput.h"
+#include "ServerAudioOutput.h"
 #include "SilentAudioOutput.h"
 #include "StrayFailure.h"
 
@@ -133,15 +133,9 @@ void IMMAudioCD::Impl::startOutput()
         output = std::make_shared<SilentAudioOutput>();
         break;
     case IMMDeviceEnvironment::Output::system:
-        try {
-            auto sink = std::make_shared<PulseAudioOutput>();
-            sink->start(*engine, *clock, failed);
-            output = std::move(sink);
-            return;
-        } catch (const IException& e) {
-            fallBackToSilence(e.text());
-            return;
-        }
+        // It falls back to silence, and comes back, by itself.
+        output = std::make_shared<ServerAudioOutput>();
+        break;
     }
     output->start(*engine, *clock, failed);
 }

@@ -1,14 +1,12 @@
 #include "PulseAudioOutput.h"
 
 #include "DiscFrames.h"
-#include "IException.h"
 #include "PcmSource.h"
 
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -22,22 +20,26 @@ constexpr std::uint32_t kTargetBytes = 250 * kBytesPerMs;
 constexpr std::uint32_t kRequestBytes = 100 * kBytesPerMs;
 // Playback starts (after a start, an underrun or a drop) once this much is there.
 constexpr std::uint32_t kStartBytes = 20 * kBytesPerMs;
-constexpr auto kConnectTimeout = std::chrono::seconds(3);
 // How soon to try again when the source had not read far enough to fill a request.
 constexpr pa_usec_t kRetryUsec = 5000;
 // How long the server's timing may lag a drop or a cork.
 constexpr pa_usec_t kSettleUsec = 100000;
 
-std::string serverError(pa_context* context)
+// What went wrong, in the server's words when the context has them.
+std::string withServerError(const std::string& what, pa_context* context)
 {
-    return pa_strerror(pa_context_errno(context));
+    const int error = context ? pa_context_errno(context) : PA_OK;
+    return error == PA_OK ? what : what + ": " + pa_strerror(error);
 }
 
 } // namespace
 
 struct PulseAudioOutput::Connection {
     PcmSource* source = nullptr;
+    ReadyHandler ready;
     FailureHandler failed;
+    // The stream has been ready: a failure from then on stops the playing.
+    bool streaming = false;
     std::atomic<bool> reported = false;
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
@@ -75,8 +77,13 @@ struct PulseAudioOutput::Connection {
 
     void fail()
     {
+        fail(streaming ? "The sound server stopped playing" : "The sound server refused the stream");
+    }
+
+    void fail(const std::string& what)
+    {
         if (!reported.exchange(true) && failed)
-            failed("the sound server stopped playing");
+            failed(withServerError(what, context));
     }
 
     // Frames the server still holds: written but not yet heard. The
@@ -131,6 +138,7 @@ struct PulseAudioOutput::Connection {
             }
             source->pull(static_cast<std::int16_t*>(data), static_cast<std::uint32_t>(size / kBytesPerFrame));
             if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) != 0) {
+                pa_stream_cancel_write(stream);
                 fail();
                 return;
             }
@@ -201,22 +209,52 @@ struct PulseAudioOutput::Connection {
         pa_threaded_mainloop_unlock(loop);
     }
 
+    // On the main loop's thread: once the server has let us in, ask for the stream.
+    void openStream()
+    {
+        const pa_sample_spec format{PA_SAMPLE_S16LE, kFramesPerSecond, 2};
+        stream = pa_stream_new(context, "CD audio", &format, nullptr);
+        if (!stream) {
+            fail();
+            return;
+        }
+        pa_stream_set_state_callback(stream, &Connection::onStreamState, this);
+        pa_stream_set_write_callback(stream, &Connection::onWrite, this);
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = kTargetBytes;
+        attr.prebuf = kStartBytes;
+        attr.minreq = kRequestBytes;
+        attr.fragsize = static_cast<std::uint32_t>(-1);
+        const auto flags =
+            static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+                                           PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+        corked = true;
+        if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
+            fail();
+    }
+
     static void onContextState(pa_context*, void* self)
     {
         auto* c = static_cast<Connection*>(self);
         const pa_context_state_t state = pa_context_get_state(c->context);
-        if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
-            c->fail();
-        pa_threaded_mainloop_signal(c->loop, 0);
+        if (state == PA_CONTEXT_READY && !c->stream)
+            c->openStream();
+        else if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
+            c->fail(c->stream ? "The sound server stopped playing" : "The sound server cannot be reached");
     }
 
     static void onStreamState(pa_stream*, void* self)
     {
         auto* c = static_cast<Connection*>(self);
         const pa_stream_state_t state = pa_stream_get_state(c->stream);
-        if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        if (state == PA_STREAM_READY && !c->streaming) {
+            c->streaming = true;
+            if (c->ready)
+                c->ready();
+        } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
             c->fail();
-        pa_threaded_mainloop_signal(c->loop, 0);
+        }
     }
 
     static void onWrite(pa_stream*, std::size_t bytes, void* self)
@@ -232,86 +270,48 @@ PulseAudioOutput::~PulseAudioOutput()
     stop();
 }
 
-void PulseAudioOutput::start(PcmSource& source, IMMClock&, FailureHandler failed)
+void PulseAudioOutput::connect(ReadyHandler ready, FailureHandler failed)
 {
     stop();
-    auto c = std::make_unique<Connection>();
-    c->failed = std::move(failed);
-    c->loop = pa_threaded_mainloop_new();
-    if (!c->loop)
-        throw IDeviceError("The sound server cannot be reached: no main loop");
-    c->context = pa_context_new(pa_threaded_mainloop_get_api(c->loop), "Kestrune");
-    if (!c->context)
-        throw IDeviceError("The sound server cannot be reached: no context");
-    pa_context_set_state_callback(c->context, &Connection::onContextState, c.get());
-    if (pa_context_connect(c->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        throw IDeviceError("The sound server cannot be reached: " + serverError(c->context));
-    if (pa_threaded_mainloop_start(c->loop) < 0)
-        throw IDeviceError("The sound server cannot be reached: the main loop did not start");
+    connection = std::make_unique<Connection>();
+    Connection& c = *connection;
+    c.ready = std::move(ready);
+    c.failed = std::move(failed);
+    c.loop = pa_threaded_mainloop_new();
+    if (!c.loop) {
+        c.fail("The sound server cannot be reached: no main loop");
+        return;
+    }
+    c.context = pa_context_new(pa_threaded_mainloop_get_api(c.loop), "Kestrune");
+    if (!c.context) {
+        c.fail("The sound server cannot be reached: no context");
+        return;
+    }
+    pa_context_set_state_callback(c.context, &Connection::onContextState, &c);
+    // Connecting only begins here; the loop's thread, once started, goes on
+    // with it and with the stream.
+    if (pa_context_connect(c.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        c.fail("The sound server cannot be reached");
+    else if (pa_threaded_mainloop_start(c.loop) < 0)
+        c.fail("The sound server cannot be reached: the main loop did not start");
+}
 
-    pa_threaded_mainloop_lock(c->loop);
-    std::string problem;
-    const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
-    for (;;) {
-        const pa_context_state_t state = pa_context_get_state(c->context);
-        if (state == PA_CONTEXT_READY)
-            break;
-        if (!PA_CONTEXT_IS_GOOD(state) || std::chrono::steady_clock::now() > deadline) {
-            problem = "The sound server cannot be reached: " + serverError(c->context);
-            break;
-        }
-        pa_threaded_mainloop_wait(c->loop);
-    }
-    if (problem.empty()) {
-        const pa_sample_spec format{PA_SAMPLE_S16LE, kFramesPerSecond, 2};
-        c->stream = pa_stream_new(c->context, "CD audio", &format, nullptr);
-        if (!c->stream) {
-            problem = "The sound server refused the stream: " + serverError(c->context);
-        } else {
-            c->source = &source;
-            pa_stream_set_state_callback(c->stream, &Connection::onStreamState, c.get());
-            pa_stream_set_write_callback(c->stream, &Connection::onWrite, c.get());
-            pa_buffer_attr attr{};
-            attr.maxlength = static_cast<std::uint32_t>(-1);
-            attr.tlength = kTargetBytes;
-            attr.prebuf = kStartBytes;
-            attr.minreq = kRequestBytes;
-            attr.fragsize = static_cast<std::uint32_t>(-1);
-            const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
-                                                              PA_STREAM_AUTO_TIMING_UPDATE |
-                                                              PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
-            c->corked = true;
-            if (pa_stream_connect_playback(c->stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
-                problem = "The sound server refused the stream: " + serverError(c->context);
-            } else {
-                for (;;) {
-                    const pa_stream_state_t state = pa_stream_get_state(c->stream);
-                    if (state == PA_STREAM_READY)
-                        break;
-                    if (!PA_STREAM_IS_GOOD(state)) {
-                        problem = "The sound server refused the stream: " + serverError(c->context);
-                        break;
-                    }
-                    pa_threaded_mainloop_wait(c->loop);
-                }
-            }
-        }
-    }
-    pa_threaded_mainloop_unlock(c->loop);
-    if (!problem.empty()) {
-        c->source = nullptr;
-        throw IDeviceError(problem);
-    }
-    connection = std::move(c);
+void PulseAudioOutput::start(PcmSource& source)
+{
+    if (!connection || !connection->stream)
+        return;
     Connection* live = connection.get();
-    source.setChangeHandler([live](const std::function<void()>& apply) { live->change(apply); });
-    // The stream starts corked: uncork it now unless there is nothing to play.
     pa_threaded_mainloop_lock(live->loop);
+    live->source = &source;
+    // The stream starts corked: uncork it now unless there is nothing to play.
     if (!source.isQuiet()) {
         live->cork(false);
-        live->write(pa_stream_writable_size(live->stream));
+        const std::size_t writable = pa_stream_writable_size(live->stream);
+        if (writable != static_cast<std::size_t>(-1) && writable > 0)
+            live->write(writable);
     }
     pa_threaded_mainloop_unlock(live->loop);
+    source.setChangeHandler([live](const std::function<void()>& apply) { live->change(apply); });
 }
 
 void PulseAudioOutput::stop()
@@ -320,9 +320,12 @@ void PulseAudioOutput::stop()
         return;
     if (connection->source)
         connection->source->setChangeHandler({});
-    pa_threaded_mainloop_lock(connection->loop);
-    connection->source = nullptr;
-    connection->reported = true;
-    pa_threaded_mainloop_unlock(connection->loop);
+    if (connection->loop) {
+        pa_threaded_mainloop_lock(connection->loop);
+        connection->source = nullptr;
+        connection->ready = nullptr;
+        connection->reported = true;
+        pa_threaded_mainloop_unlock(connection->loop);
+    }
     connection.reset();
 }

@@ -2,7 +2,7 @@
 
 #include "AudioOutput.h"
 
-#include <cstdint>
+#include <functional>
 #include <memory>
 
 class PcmSource;
@@ -13,14 +13,31 @@ class PcmSource;
 // tenth at a time, so that a busy machine never lets it run dry; a change of
 // the source drops what it holds, so that the change is heard at once. The
 // stream is corked while the source is quiet.
-class PulseAudioOutput : public AudioOutput {
+//
+// Nothing here waits for the server: connect() only begins, and the main
+// loop's thread finishes the set-up and says when the stream is ready. A
+// server that answers nothing leaves the stream unready for good; dropping
+// the object ends the attempt at once all the same.
+class PulseAudioOutput {
 public:
-    PulseAudioOutput();
-    ~PulseAudioOutput() override;
+    // Called on the main loop's thread, with its lock held.
+    using ReadyHandler = std::function<void()>;
+    using FailureHandler = AudioOutput::FailureHandler;
 
-    // Raises IDeviceError when there is no sound server or it refuses the stream.
-    void start(PcmSource& source, IMMClock& clock, FailureHandler failed) override;
-    void stop() override;
+    PulseAudioOutput();
+    ~PulseAudioOutput();
+    PulseAudioOutput(const PulseAudioOutput&) = delete;
+    PulseAudioOutput& operator=(const PulseAudioOutput&) = delete;
+
+    // Begins to connect and returns at once. `ready` comes once the stream
+    // can take audio; `failed` comes at most once, from any thread, when the
+    // connection or the stream fails, before or after it was ready, with
+    // the server's reason. Neither comes after stop().
+    void connect(ReadyHandler ready, FailureHandler failed);
+    // Once ready, on the user-interface thread: plays the source from now
+    // until stop().
+    void start(PcmSource& source);
+    void stop();
 
 private:
     struct Connection;

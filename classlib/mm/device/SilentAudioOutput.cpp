@@ -3,6 +3,7 @@
 #include "PcmSource.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -10,7 +11,7 @@ constexpr std::uint32_t kBlockFrames = 4096;
 
 } // namespace
 
-SilentAudioOutput::SilentAudioOutput() = default;
+SilentAudioOutput::SilentAudioOutput(ChangeHandler changed) : changed(std::move(changed)) {}
 
 SilentAudioOutput::~SilentAudioOutput()
 {
@@ -22,11 +23,15 @@ void SilentAudioOutput::start(PcmSource& newSource, IMMClock& clock, FailureHand
     stop();
     // Set before the pacing starts: the pacing thread reads it from then on.
     source = &newSource;
+    // It holds nothing, whatever an output before it held.
+    newSource.setOutputLatency(0);
     pacing = clock.paceAudio(*this);
-    // It holds nothing: a change only has to wake it.
+    // A change only has to wake it.
     newSource.setChangeHandler([this](const std::function<void()>& change) {
         change();
         pacing->wake();
+        if (changed)
+            changed();
     });
 }
 

@@ -4,6 +4,7 @@
 #include "IMMClock.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,10 @@
 // rests while the source is quiet, and the source wakes it.
 class SilentAudioOutput : public AudioOutput, private IMMClock::FrameConsumer {
 public:
-    SilentAudioOutput();
+    // Called on the user-interface thread after each change the source makes.
+    using ChangeHandler = std::function<void()>;
+
+    explicit SilentAudioOutput(ChangeHandler changed = {});
     ~SilentAudioOutput() override;
 
     void start(PcmSource& source, IMMClock& clock, FailureHandler failed) override;
@@ -23,6 +27,7 @@ private:
     std::uint64_t framesUntilEvent() const override;
     bool isIdle() const override;
 
+    ChangeHandler changed;
     PcmSource* source = nullptr;
     std::vector<std::int16_t> scratch;
     std::unique_ptr<IMMClock::Pacing> pacing;

@@ -124,4 +124,28 @@ TEST(SilentAudioOutputRest, APlayEndsOnTimeAndThePositionStandsStillWhileResting
     EXPECT_EQ(rig.engine.position(), at);
 }
 
+TEST(SilentAudioOutputTakeOver, WhatTheOutputBeforeHeldCountsAsGoneSoThePlayEndsOnTime)
+{
+    // A sound server that went away while it held a quarter of a second: the
+    // silent output that takes over holds nothing, so the place is what was
+    // handed out and the play ends when its last frame is taken, not later.
+    SilentRig rig;
+    rig.output.stop();
+    std::vector<std::int64_t> ends;
+    rig.engine.setEndHandler([&](AudioEngine::PlayEnd, const std::string&) {
+        ends.push_back(rig.clock.nowMs());
+        rig.engine.stop();
+    });
+    rig.engine.play(track1());
+    constexpr std::uint32_t kHandedOut = kFramesPerSecond / 2;
+    std::vector<std::int16_t> frames(2 * std::size_t{kHandedOut});
+    rig.engine.pull(frames.data(), kHandedOut);
+    rig.engine.setOutputLatency(kFramesPerSecond / 4);
+
+    rig.output.start(rig.engine, rig.clock, {});
+    EXPECT_EQ(rig.engine.position(), track1().start + kHandedOut);
+    rig.clock.advance(3000);
+    EXPECT_EQ(ends, std::vector<std::int64_t>{1500});
+}
+
 } // namespace
