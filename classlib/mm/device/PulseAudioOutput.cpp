@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -25,8 +26,13 @@ constexpr std::uint32_t kStartBytes = 20 * kBytesPerMs;
 constexpr auto kConnectTimeout = std::chrono::seconds(3);
 // How soon to try again when the source had not read far enough to fill a request.
 constexpr pa_usec_t kRetryUsec = 5000;
-// How long the server's timing may lag a drop or a cork.
-constexpr pa_usec_t kSettleUsec = 100000;
+// How long a change waits for the server to say where it is: a stalled server
+// must not hold the user-interface thread for long.
+constexpr pa_usec_t kTimingWaitUsec = 100000;
+// A volume change rewrites what the server holds from this far past what its
+// sink has taken in (and the sink's own latency beyond that), so that the
+// new frames are there before the sink reaches them.
+constexpr pa_usec_t kRewriteAheadUsec = 20000;
 
 std::string serverError(pa_context* context)
 {
@@ -44,13 +50,14 @@ struct PulseAudioOutput::Connection {
     pa_stream* stream = nullptr;
     pa_time_event* retry = nullptr;
     bool corked = false;
-    // Since the last drop: frames written, and time spent playing them.
-    std::uint64_t writtenSinceDrop = 0;
-    pa_usec_t playedUsec = 0;
-    pa_usec_t playingSince = 0;
-    // The last drop or cork, after which the server's timing needs a moment.
-    pa_usec_t settledAt = 0;
-    timeval settledWall{};
+    // While a change runs, the loop's thread writes nothing: the change
+    // writes what the server asked for meanwhile.
+    bool changing = false;
+    // Timing updates asked for and not yet answered (the server answers in
+    // order), and whether the last wait for one was given up.
+    int timingsAsked = 0;
+    bool timingLate = false;
+    bool waitOver = false;
 
     ~Connection()
     {
@@ -79,42 +86,102 @@ struct PulseAudioOutput::Connection {
             failed("the sound server stopped playing");
     }
 
-    // Frames the server still holds: written but not yet heard. The
-    // server's timing says so once it has settled after the last drop or
-    // cork; until then, what was written since the drop less what the time
-    // spent uncorked since can have played.
+    static std::uint64_t framesOfUsec(pa_usec_t usec) { return usec * kFramesPerSecond / 1000000; }
+
+    // Frames written that the sink has not taken in yet, from the server's
+    // last word on its read index, less what the sink has read since if it
+    // was playing then. The write index is kept here as frames are written.
+    // During an underrun the read index waits at the write index.
+    std::uint32_t queuedFrames() const
+    {
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        if (!timing || timing->read_index_corrupt || timing->write_index_corrupt)
+            return 0;
+        std::int64_t read = timing->read_index / kBytesPerFrame;
+        if (timing->playing && !corked)
+            read += static_cast<std::int64_t>(framesOfUsec(pa_timeval_age(&timing->timestamp)));
+        const std::int64_t written = timing->write_index / kBytesPerFrame;
+        return static_cast<std::uint32_t>(written > read ? written - read : 0);
+    }
+
+    // Frames the server still holds unheard: those queued and those its sink
+    // has taken in but not yet played.
     std::uint32_t heldFrames() const
     {
-        const pa_usec_t now = pa_rtclock_now();
         const pa_timing_info* timing = pa_stream_get_timing_info(stream);
-        pa_usec_t usec = 0;
-        int negative = 0;
-        if (timing && now > settledAt && now - settledAt > kSettleUsec &&
-            pa_timeval_load(&timing->timestamp) > pa_timeval_load(&settledWall) + kSettleUsec &&
-            pa_stream_get_latency(stream, &usec, &negative) == 0 && !negative)
-            return static_cast<std::uint32_t>(usec * kFramesPerSecond / 1000000);
-        const pa_usec_t played = playedUsec + (corked ? 0 : now - playingSince);
-        const std::uint64_t playedFrames = played * kFramesPerSecond / 1000000;
-        return static_cast<std::uint32_t>(writtenSinceDrop > playedFrames ? writtenSinceDrop - playedFrames : 0);
+        if (!timing || timing->read_index_corrupt || timing->write_index_corrupt)
+            return 0;
+        std::uint64_t sink = framesOfUsec(timing->sink_usec);
+        const std::uint32_t queued = queuedFrames();
+        if (queued == 0 && timing->playing && !corked) {
+            // Ran dry since: the sink plays out what it took in.
+            const std::uint64_t gone = framesOfUsec(pa_timeval_age(&timing->timestamp));
+            const std::int64_t written = (timing->write_index - timing->read_index) / kBytesPerFrame;
+            const std::uint64_t past = gone - std::min<std::uint64_t>(gone, static_cast<std::uint64_t>(std::max<std::int64_t>(written, 0)));
+            sink -= std::min(sink, past);
+        }
+        return queued + static_cast<std::uint32_t>(sink);
     }
 
-    void settle()
+    static void onTiming(pa_stream*, int, void* self)
     {
-        settledAt = pa_rtclock_now();
-        pa_gettimeofday(&settledWall);
+        auto* c = static_cast<Connection*>(self);
+        if (--c->timingsAsked == 0)
+            c->timingLate = false;
+        pa_threaded_mainloop_signal(c->loop, 0);
     }
 
-    // On the main loop's thread, with its lock held.
-    void write(std::size_t bytes)
+    static void onWaitOver(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* self)
+    {
+        auto* c = static_cast<Connection*>(self);
+        api->time_free(event);
+        c->waitOver = true;
+        pa_threaded_mainloop_signal(c->loop, 0);
+    }
+
+    // With the loop's lock held, off its thread: asks the server where its
+    // indexes stand now (after whatever was sent before) and waits for the
+    // answer, but not for long, and not at all while an answer asked for
+    // earlier is still missing. False when none came in time.
+    bool refreshTiming()
+    {
+        pa_operation* op = pa_stream_update_timing_info(stream, &Connection::onTiming, this);
+        if (!op)
+            return false;
+        pa_operation_unref(op);
+        ++timingsAsked;
+        if (timingLate)
+            return false;
+        waitOver = false;
+        pa_time_event* deadline =
+            pa_context_rttime_new(context, pa_rtclock_now() + kTimingWaitUsec, &Connection::onWaitOver, this);
+        while (timingsAsked > 0 && !waitOver && PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+            pa_threaded_mainloop_wait(loop);
+        if (deadline && !waitOver)
+            pa_threaded_mainloop_get_api(loop)->time_free(deadline);
+        if (timingsAsked > 0) {
+            timingLate = true;
+            return false;
+        }
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        return timing && !timing->read_index_corrupt && !timing->write_index_corrupt;
+    }
+
+    // On the main loop's thread, with its lock held (or in a change).
+    // Writes from an absolute place in the stream when `at` is given.
+    void write(std::size_t bytes, std::optional<std::int64_t> at = std::nullopt)
     {
         if (corked || !source)
             return;
-        // Silence must not stand in for frames still being read: write what
-        // is there and come back for the rest.
-        const std::uint32_t ready = source->framesReady();
-        if (bytes > std::size_t{ready} * kBytesPerFrame) {
-            bytes = std::size_t{ready} * kBytesPerFrame;
-            scheduleRetry();
+        if (!at) {
+            // Silence must not stand in for frames still being read: write
+            // what is there and come back for the rest. (A rewrite only hands
+            // out again frames the source already had.)
+            const std::uint32_t ready = source->framesReady();
+            if (bytes > std::size_t{ready} * kBytesPerFrame) {
+                bytes = std::size_t{ready} * kBytesPerFrame;
+                scheduleRetry();
+            }
         }
         bytes -= bytes % kBytesPerFrame;
         while (bytes > 0) {
@@ -130,11 +197,12 @@ struct PulseAudioOutput::Connection {
                 return;
             }
             source->pull(static_cast<std::int16_t*>(data), static_cast<std::uint32_t>(size / kBytesPerFrame));
-            if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) != 0) {
+            const pa_seek_mode_t mode = at ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE;
+            if (pa_stream_write(stream, data, size, nullptr, at.value_or(0), mode) != 0) {
                 fail();
                 return;
             }
-            writtenSinceDrop += size / kBytesPerFrame;
+            at.reset();
             bytes -= size;
         }
         source->setDrainingOutputLatency(heldFrames());
@@ -154,6 +222,8 @@ struct PulseAudioOutput::Connection {
         auto* c = static_cast<Connection*>(self);
         api->time_free(event);
         c->retry = nullptr;
+        if (c->changing)
+            return;
         const std::size_t writable = pa_stream_writable_size(c->stream);
         if (writable != static_cast<std::size_t>(-1) && writable > 0)
             c->write(writable);
@@ -163,38 +233,75 @@ struct PulseAudioOutput::Connection {
     {
         if (corked == on)
             return;
-        const pa_usec_t now = pa_rtclock_now();
-        if (on)
-            playedUsec += now - playingSince;
-        else
-            playingSince = now;
         corked = on;
-        settle();
         if (pa_operation* op = pa_stream_cork(stream, on ? 1 : 0, nullptr, nullptr))
             pa_operation_unref(op);
     }
 
-    // On the user-interface thread: drops what the server holds, makes the
-    // change, and lets the server ask for the new frames at once.
-    void change(const std::function<void()>& apply)
+    // A volume change while the stream plays: the server keeps what it holds
+    // up to a point a little past what its sink has taken in, and the frames
+    // from that point on are written again over the rest. The frames at a
+    // place in the stream are the same disc frames either way, so the sound
+    // goes on without a seam; only their gain changes. False when the server
+    // did not say where it is in time.
+    bool rewriteFromPoint(const std::function<void()>& apply)
+    {
+        if (!refreshTiming())
+            return false;
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        const std::int64_t written = timing->write_index / kBytesPerFrame;
+        const auto ahead = static_cast<std::int64_t>(framesOfUsec(timing->sink_usec + kRewriteAheadUsec));
+        const std::int64_t point = timing->read_index / kBytesPerFrame + ahead;
+        if (point >= written) {
+            // Nothing is held that far: what is written next has the new gain.
+            apply();
+            write(pa_stream_writable_size(stream));
+            return true;
+        }
+        const auto back = static_cast<std::uint32_t>(written - point);
+        source->discard(back);
+        apply();
+        write(std::size_t{back} * kBytesPerFrame, point * kBytesPerFrame);
+        const std::size_t writable = pa_stream_writable_size(stream);
+        if (writable != static_cast<std::size_t>(-1) && writable > 0)
+            write(writable);
+        return true;
+    }
+
+    // Drops all the server holds, makes the change, and fills the server
+    // again at once rather than wait for it to ask (its requests count what
+    // is written here). What the flush dropped is told by where the server
+    // put its write index: at the read index as the flush reached it.
+    void dropAll(const std::function<void()>& apply)
+    {
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        const bool known = timing && !timing->write_index_corrupt;
+        const std::int64_t written = known ? timing->write_index / kBytesPerFrame : 0;
+        const std::uint32_t estimate = queuedFrames();
+        if (pa_operation* op = pa_stream_flush(stream, nullptr, nullptr))
+            pa_operation_unref(op);
+        std::uint32_t dropped = estimate;
+        if (refreshTiming() && known) {
+            const std::int64_t cut = pa_stream_get_timing_info(stream)->write_index / kBytesPerFrame;
+            dropped = static_cast<std::uint32_t>(std::max<std::int64_t>(0, written - cut));
+        }
+        source->discard(dropped);
+        apply();
+        if (!source->isQuiet()) {
+            cork(false);
+            write(kTargetBytes);
+        }
+    }
+
+    // On the user-interface thread.
+    void change(const std::function<void()>& apply, PcmSource::Change kind)
     {
         pa_threaded_mainloop_lock(loop);
         if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-            const std::uint32_t held = heldFrames();
-            if (pa_operation* op = pa_stream_flush(stream, nullptr, nullptr))
-                pa_operation_unref(op);
-            writtenSinceDrop = 0;
-            playedUsec = 0;
-            playingSince = pa_rtclock_now();
-            settle();
-            source->discard(held);
-            apply();
-            if (!source->isQuiet()) {
-                cork(false);
-                // The server holds nothing now: fill it at once rather than
-                // wait for it to ask (its requests count what is written here).
-                write(kTargetBytes);
-            }
+            changing = true;
+            if (kind != PcmSource::Change::fromPoint || corked || !rewriteFromPoint(apply))
+                dropAll(apply);
+            changing = false;
         } else {
             apply();
         }
@@ -221,7 +328,9 @@ struct PulseAudioOutput::Connection {
 
     static void onWrite(pa_stream*, std::size_t bytes, void* self)
     {
-        static_cast<Connection*>(self)->write(bytes);
+        auto* c = static_cast<Connection*>(self);
+        if (!c->changing)
+            c->write(bytes);
     }
 };
 
@@ -304,7 +413,8 @@ void PulseAudioOutput::start(PcmSource& source, IMMClock&, FailureHandler failed
     }
     connection = std::move(c);
     Connection* live = connection.get();
-    source.setChangeHandler([live](const std::function<void()>& apply) { live->change(apply); });
+    source.setChangeHandler(
+        [live](const std::function<void()>& apply, PcmSource::Change kind) { live->change(apply, kind); });
     // The stream starts corked: uncork it now unless there is nothing to play.
     pa_threaded_mainloop_lock(live->loop);
     if (!source.isQuiet()) {

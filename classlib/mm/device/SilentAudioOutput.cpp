@@ -24,7 +24,7 @@ void SilentAudioOutput::start(PcmSource& newSource, IMMClock& clock, FailureHand
     source = &newSource;
     pacing = clock.paceAudio(*this);
     // It holds nothing: a change only has to wake it.
-    newSource.setChangeHandler([this](const std::function<void()>& change) {
+    newSource.setChangeHandler([this](const std::function<void()>& change, PcmSource::Change) {
         change();
         pacing->wake();
     });

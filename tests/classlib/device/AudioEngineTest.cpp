@@ -262,7 +262,7 @@ TEST_F(AudioEngineTest, EveryChangeOfWhatIsHeardGoesThroughTheOutput)
     std::vector<bool> quietAfter;
     // The engine's lock is free while the handler runs, and the change is in
     // force once it has run: an output asks at once whether to go on pulling.
-    engine.setChangeHandler([&](const std::function<void()>& change) {
+    engine.setChangeHandler([&](const std::function<void()>& change, PcmSource::Change) {
         ++changes;
         engine.discard(0);
         change();
