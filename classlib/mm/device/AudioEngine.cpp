@@ -263,35 +263,20 @@ void AudioEngine::setChangeHandler(ChangeHandler handler)
 // it calls discard() and the change, both of which take ours.
 void AudioEngine::change(const std::function<void()>& apply, Change kind)
 {
-    {
-        const std::lock_guard lock(mutex);
-        changeKind = kind;
-    }
     if (changeHandler)
         changeHandler(apply, kind);
     else
         apply();
-    {
-        const std::lock_guard lock(mutex);
-        changeKind = Change::dropAll;
-    }
     wake.notify_all();
 }
 
 void AudioEngine::discard(std::uint32_t frames)
 {
     const std::lock_guard lock(mutex);
-    if (changeKind == Change::fromPoint) {
-        // The output still holds what lies before the frames taken back.
-        const std::uint32_t kept = latency - std::min(latency, frames);
-        latency = kept;
-        quietFrames -= std::min<std::uint64_t>(quietFrames, frames);
-    } else {
-        // The output holds nothing now: all it took before has been heard.
-        latency = 0;
-        latencyDrains = false;
-        quietFrames = kAllPlayed;
-    }
+    // The output still holds what lies before the frames taken back (until it
+    // says otherwise), and must play it out before it rests.
+    latency -= std::min(latency, frames);
+    quietFrames -= std::min<std::uint64_t>(quietFrames, frames);
     // What was handed out before the last drop has been dealt with then: an
     // output that overestimates what it held must not undo that change.
     const std::uint64_t oldest = std::max(history.empty() ? streamIndex : history.front().stream, droppedAt);

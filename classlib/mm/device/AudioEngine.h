@@ -185,8 +185,6 @@ private:
     std::uint64_t historyFrames = 0;
     // Stream index at the output's last drop.
     std::uint64_t droppedAt = 0;
-    // The change being handed to the output.
-    Change changeKind = Change::dropAll;
     VolumeRamp volume;
 
     // Used by whoever reads, one at a time.

@@ -47,8 +47,9 @@ public:
     // been played: the output may rest until a change.
     virtual bool isQuiet() const = 0;
     // The last `frames` frames pulled were dropped unheard: the source takes
-    // them back and hands them out again unless a change says otherwise. What
-    // the output holds from before them is told by the next latency it sets.
+    // them back and hands them out again unless a change says otherwise. The
+    // output still holds what it took before them, until it sets its latency
+    // again (to 0 when it has dropped that too).
     virtual void discard(std::uint32_t frames) = 0;
     // Set by an output that holds frames or rests, from its start to its stop;
     // empty for none (a change then takes effect with the next pull).

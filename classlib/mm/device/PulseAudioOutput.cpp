@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,10 +30,12 @@ constexpr pa_usec_t kRetryUsec = 5000;
 // How long a change waits for the server to say where it is: a stalled server
 // must not hold the user-interface thread for long.
 constexpr pa_usec_t kTimingWaitUsec = 100000;
-// A volume change rewrites what the server holds from this far past what its
-// sink has taken in (and the sink's own latency beyond that), so that the
-// new frames are there before the sink reaches them.
-constexpr pa_usec_t kRewriteAheadUsec = 20000;
+// A change rewrites what the server holds from this far past what its sink
+// has taken in (and the sink's own latency beyond that), so that the new
+// frames are there before the sink reaches them.
+constexpr pa_usec_t kRewriteAheadUsec = 10000;
+// Silence written ahead of a stream that starts again, beyond the sink's latency.
+constexpr pa_usec_t kLeadInUsec = 3000;
 
 std::string serverError(pa_context* context)
 {
@@ -58,6 +61,8 @@ struct PulseAudioOutput::Connection {
     int timingsAsked = 0;
     bool timingLate = false;
     bool waitOver = false;
+    // Where the last change rewrote the stream from, in frames.
+    std::int64_t lastPoint = 0;
 
     ~Connection()
     {
@@ -102,6 +107,12 @@ struct PulseAudioOutput::Connection {
             read += static_cast<std::int64_t>(framesOfUsec(pa_timeval_age(&timing->timestamp)));
         const std::int64_t written = timing->write_index / kBytesPerFrame;
         return static_cast<std::uint32_t>(written > read ? written - read : 0);
+    }
+
+    std::uint32_t sinkFrames() const
+    {
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        return timing ? static_cast<std::uint32_t>(framesOfUsec(timing->sink_usec)) : 0;
     }
 
     // Frames the server still holds unheard: those queued and those its sink
@@ -238,59 +249,114 @@ struct PulseAudioOutput::Connection {
             pa_operation_unref(op);
     }
 
-    // A volume change while the stream plays: the server keeps what it holds
-    // up to a point a little past what its sink has taken in, and the frames
-    // from that point on are written again over the rest. The frames at a
-    // place in the stream are the same disc frames either way, so the sound
-    // goes on without a seam; only their gain changes. False when the server
-    // did not say where it is in time.
-    bool rewriteFromPoint(const std::function<void()>& apply)
+    // While the stream plays, a change leaves what the server holds up to a
+    // point a little past what its sink has taken in, and writes the frames
+    // from that point on over the rest, at their place in the stream. A flush
+    // would cut sooner, but the server then also drops part of what its sink
+    // had taken in, by an amount it does not tell; written this way, the old
+    // sound ends exactly where the new begins. For a volume change the frames
+    // at a place are the same either way, only their gain changes, so even a
+    // write that comes late leaves no seam. False when the server did not say
+    // where it is in time, or the new frames are still being read (the old
+    // sound may then be cut anyhow).
+    bool rewriteFromPoint(const std::function<void()>& apply, PcmSource::Change kind)
     {
         if (!refreshTiming())
             return false;
         const pa_timing_info* timing = pa_stream_get_timing_info(stream);
         const std::int64_t written = timing->write_index / kBytesPerFrame;
         const auto ahead = static_cast<std::int64_t>(framesOfUsec(timing->sink_usec + kRewriteAheadUsec));
-        const std::int64_t point = timing->read_index / kBytesPerFrame + ahead;
+        // Never before the last point: what lies before it is already the change's.
+        const std::int64_t point = std::max(timing->read_index / kBytesPerFrame + ahead, lastPoint);
         if (point >= written) {
-            // Nothing is held that far: what is written next has the new gain.
+            // Nothing is held that far: the change is in what is written next.
             apply();
-            write(pa_stream_writable_size(stream));
+            lastPoint = written;
+            writeWhatIsAsked();
             return true;
         }
         const auto back = static_cast<std::uint32_t>(written - point);
         source->discard(back);
         apply();
+        if (kind == PcmSource::Change::dropAll && source->framesReady() < back) {
+            // Not enough to write over what is held: drop it all instead.
+            flushAndFill();
+            return true;
+        }
+        lastPoint = point;
         write(std::size_t{back} * kBytesPerFrame, point * kBytesPerFrame);
-        const std::size_t writable = pa_stream_writable_size(stream);
-        if (writable != static_cast<std::size_t>(-1) && writable > 0)
-            write(writable);
+        writeWhatIsAsked();
         return true;
     }
 
-    // Drops all the server holds, makes the change, and fills the server
-    // again at once rather than wait for it to ask (its requests count what
-    // is written here). What the flush dropped is told by where the server
-    // put its write index: at the read index as the flush reached it.
-    void dropAll(const std::function<void()>& apply)
+    void writeWhatIsAsked()
     {
-        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
-        const bool known = timing && !timing->write_index_corrupt;
-        const std::int64_t written = known ? timing->write_index / kBytesPerFrame : 0;
-        const std::uint32_t estimate = queuedFrames();
+        const std::size_t writable = pa_stream_writable_size(stream);
+        if (writable != static_cast<std::size_t>(-1) && writable > 0)
+            write(writable);
+    }
+
+    void flushAndFill()
+    {
         if (pa_operation* op = pa_stream_flush(stream, nullptr, nullptr))
             pa_operation_unref(op);
-        std::uint32_t dropped = estimate;
-        if (refreshTiming() && known) {
-            const std::int64_t cut = pa_stream_get_timing_info(stream)->write_index / kBytesPerFrame;
-            dropped = static_cast<std::uint32_t>(std::max<std::int64_t>(0, written - cut));
-        }
-        source->discard(dropped);
-        apply();
+        lastPoint = 0;
+        source->setOutputLatency(0);
         if (!source->isQuiet()) {
             cork(false);
+            // A stream that starts again loses its first frames, about what
+            // the sink had taken in ahead, when the server makes the sink
+            // take it in at once: let that be silence.
+            writeSilence(framesOfUsec(sinkUsec() + kLeadInUsec));
+            // The server holds nothing else: fill it at once rather than wait
+            // for it to ask (its requests count what is written here).
             write(kTargetBytes);
         }
+    }
+
+    pa_usec_t sinkUsec() const
+    {
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        return timing ? timing->sink_usec : 0;
+    }
+
+    // Silence that the source does not hand out; no change rewrites it.
+    void writeSilence(std::uint64_t frames)
+    {
+        std::size_t bytes = static_cast<std::size_t>(frames) * kBytesPerFrame;
+        while (bytes > 0) {
+            void* data = nullptr;
+            std::size_t size = bytes;
+            if (pa_stream_begin_write(stream, &data, &size) != 0 || !data) {
+                fail();
+                return;
+            }
+            size = std::min(size - size % kBytesPerFrame, bytes);
+            if (size == 0) {
+                pa_stream_cancel_write(stream);
+                return;
+            }
+            std::memset(data, 0, size);
+            if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) != 0) {
+                pa_stream_cancel_write(stream);
+                fail();
+                return;
+            }
+            bytes -= size;
+        }
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        if (timing && !timing->write_index_corrupt)
+            lastPoint = timing->write_index / kBytesPerFrame;
+    }
+
+    // Drops all the server holds, and tells the source how much that was:
+    // with the stream corked (or the server slow to answer) what it holds is
+    // silence, or the best estimate has to do.
+    void dropAll(const std::function<void()>& apply)
+    {
+        source->discard(queuedFrames() + (corked ? 0 : sinkFrames()));
+        apply();
+        flushAndFill();
     }
 
     // On the user-interface thread.
@@ -299,7 +365,7 @@ struct PulseAudioOutput::Connection {
         pa_threaded_mainloop_lock(loop);
         if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
             changing = true;
-            if (kind != PcmSource::Change::fromPoint || corked || !rewriteFromPoint(apply))
+            if (corked || !rewriteFromPoint(apply, kind))
                 dropAll(apply);
             changing = false;
         } else {
