@@ -135,7 +135,8 @@ void freezeFor(int ms)
 // Underruns with a change right after them, changes close together, seeks,
 // and runs of volume steps at full level (the samples unchanged, so every
 // sector's mark survives and each join can be read from the recording).
-void playJoins(IMMAudioCD& device, int count, const std::function<void(const char*, std::int64_t, std::int64_t)>& note)
+void playJoins(IMMAudioCD& device, int count, std::uint32_t trackMs,
+               const std::function<void(const char*, std::int64_t, std::int64_t)>& note)
 {
     device.play();
     runEvents(1000);
@@ -171,8 +172,14 @@ void playJoins(IMMAudioCD& device, int count, const std::function<void(const cha
         note("resume", devicePlace(device), -1);
         device.play();
         runEvents(400);
-        // A seek within the entry that plays, and a stop and play.
+        // A seek within the entry that plays, well inside it: a seek asked
+        // just after an entry began may move to the last entry instead.
         here = devicePlace(device);
+        while (here % (std::int64_t{trackMs} * 441 / 10) < 44100 ||
+               here % (std::int64_t{trackMs} * 441 / 10) > std::int64_t{trackMs} * 441 / 10 - 2 * 44100) {
+            runEvents(200);
+            here = devicePlace(device);
+        }
         const auto targetMs = static_cast<unsigned long>((here + 44100 / 2 + kLeadInFrames) * 10 / 441);
         note("seek", static_cast<std::int64_t>(targetMs) * 441 / 10 - kLeadInFrames, here);
         device.setTimeFormat(IMMTime::milliseconds);
@@ -189,6 +196,15 @@ void playJoins(IMMAudioCD& device, int count, const std::function<void(const cha
             runEvents(apart);
         }
         runEvents(400);
+    }
+    // Steps of level, to tell how soon a new volume is heard.
+    for (int k = 0; k < count; ++k) {
+        note("level", 50, devicePlace(device));
+        device.setVolume(50);
+        runEvents(250);
+        note("level", 100, devicePlace(device));
+        device.setVolume(100);
+        runEvents(250);
     }
     device.stop();
     runEvents(300);
@@ -223,7 +239,7 @@ int playerMain(const std::string& cue, const std::string& scenario, const std::s
         return 0;
     }
     if (scenario == "joins") {
-        playJoins(device, count, note);
+        playJoins(device, count, trackMs, note);
         return 0;
     }
     const std::uint32_t trackFrames = trackMs * 441 / 10;
@@ -917,6 +933,9 @@ int joinsMain(int count)
                 target = events[e].place;
             }
         }
+        // A pause's join is heard at its resume.
+        if (kind == "pause")
+            kind = "resume";
         if (kind == "seek" && target >= 0) {
             // The join of a seek is where the new sound starts against the place asked for.
             std::int64_t start = b;
@@ -944,20 +963,65 @@ int joinsMain(int count)
                          marks[i].mark.track, marks[i].mark.sectorInTrack, static_cast<long long>(join),
                          static_cast<long long>(quiet));
     }
+    // How soon a new level is heard: around each step, the place of every
+    // frame follows from the nearest mark heard at full level (the joins are
+    // exact), and the first frame at the new level tells.
+    std::vector<double> levelMs;
+    int levelsNotFound = 0;
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        if (events[e].kind != "level")
+            continue;
+        const double gain = static_cast<double>(events[e].place) / 100.0;
+        const std::int64_t near = at[e];
+        const FoundDiscMark* anchor = nullptr;
+        for (const auto& m : marks) {
+            const auto o = static_cast<std::int64_t>(m.frameOffset);
+            if (o > near - 44100 / 4 && o < near + 44100 / 4 &&
+                (!anchor || std::llabs(o - near) < std::llabs(static_cast<std::int64_t>(anchor->frameOffset) - near)))
+                anchor = &m;
+        }
+        std::int64_t first = -1;
+        for (std::int64_t i = near - 4410; anchor && i < near + 44100 / 5 && i < total; ++i) {
+            const std::int64_t place = absoluteOf(*anchor) + i - static_cast<std::int64_t>(anchor->frameOffset);
+            if (place < 0)
+                continue;
+            const auto want = disc.sampleAt(static_cast<unsigned>(place / trackFrames) + 1,
+                                            static_cast<std::uint32_t>(place % trackFrames));
+            const auto at2 = static_cast<std::size_t>(i);
+            const double l = s.s[2 * at2];
+            const double r = s.s[2 * at2 + 1];
+            const bool atNew = std::abs(l - want.left * gain) <= 1 && std::abs(r - want.right * gain) <= 1;
+            const double old = gain < 1 ? 1.0 : 0.5;
+            const bool atOld = std::abs(l - want.left * old) <= 1 && std::abs(r - want.right * old) <= 1;
+            if (atNew && !atOld) {
+                first = i;
+                break;
+            }
+        }
+        if (first < 0)
+            ++levelsNotFound;
+        else
+            levelMs.push_back(static_cast<double>(first - near) / 44.1);
+    }
     std::printf("| change | count | joins that skip or repeat | worst join ms | dropouts (silent ms) |\n"
                 "|---|---|---|---|---|\n");
-    const char* names[][2] = {{"freeze", "underrun (frozen 600 ms)"},
-                              {"pause", "pause (30 ms after an underrun, or within 100 ms of a change)"},
-                              {"resume", "resume"},
+    const char* names[][2] = {{"freeze", "underrun (player frozen 600 ms)"},
+                              {"resume", "pause -> resume (30 ms after an underrun, 60 ms apart, 300 ms)"},
                               {"seek", "seek + play"},
                               {"volume100", "volume step, 100 ms apart"},
                               {"volume30", "volume step, 30 ms apart"},
+                              {"level", "volume step 100 -> 50 -> 100, 250 ms apart"},
                               {"none", "no command near"}};
     for (const auto& [key, name] : names) {
         const Joins& j = by[key];
         std::printf("| %s | %d | %d | %.2f | %d (%.1f) |\n", name, j.changes, j.seams,
                     static_cast<double>(j.worst) / 44.1, j.dropouts, static_cast<double>(j.silentFrames) / 44.1);
     }
+    std::sort(levelMs.begin(), levelMs.end());
+    if (!levelMs.empty())
+        std::printf("\nNew level first heard after the step (near clock map): median %.1f ms, worst %.1f ms, "
+                    "%zu steps, %d not found\n",
+                    levelMs[levelMs.size() / 2], levelMs.back(), levelMs.size(), levelsNotFound);
     return 0;
 }
 

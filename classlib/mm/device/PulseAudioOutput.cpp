@@ -7,6 +7,7 @@
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -122,16 +123,11 @@ struct PulseAudioOutput::Connection {
         const pa_timing_info* timing = pa_stream_get_timing_info(stream);
         if (!timing || timing->read_index_corrupt || timing->write_index_corrupt)
             return 0;
-        std::uint64_t sink = framesOfUsec(timing->sink_usec);
-        const std::uint32_t queued = queuedFrames();
-        if (queued == 0 && timing->playing && !corked) {
-            // Ran dry since: the sink plays out what it took in.
-            const std::uint64_t gone = framesOfUsec(pa_timeval_age(&timing->timestamp));
-            const std::int64_t written = (timing->write_index - timing->read_index) / kBytesPerFrame;
-            const std::uint64_t past = gone - std::min<std::uint64_t>(gone, static_cast<std::uint64_t>(std::max<std::int64_t>(written, 0)));
-            sink -= std::min(sink, past);
-        }
-        return queued + static_cast<std::uint32_t>(sink);
+        std::int64_t held = (timing->write_index - timing->read_index) / kBytesPerFrame +
+                            static_cast<std::int64_t>(framesOfUsec(timing->sink_usec));
+        if (timing->playing && !corked)
+            held -= static_cast<std::int64_t>(framesOfUsec(pa_timeval_age(&timing->timestamp)));
+        return static_cast<std::uint32_t>(std::max<std::int64_t>(held, 0));
     }
 
     static void onTiming(pa_stream*, int, void* self)
@@ -300,6 +296,8 @@ struct PulseAudioOutput::Connection {
     {
         if (pa_operation* op = pa_stream_flush(stream, nullptr, nullptr))
             pa_operation_unref(op);
+        // Where the flush left the indexes, so that what is held is known again.
+        refreshTiming();
         lastPoint = 0;
         source->setOutputLatency(0);
         if (!source->isQuiet()) {
