@@ -35,6 +35,8 @@ constexpr pa_usec_t kTimingWaitUsec = 100000;
 // has taken in (and the sink's own latency beyond that), so that the new
 // frames are there before the sink reaches them.
 constexpr pa_usec_t kRewriteAheadUsec = 10000;
+// A play, pause or stop is heard this soon at the latest.
+constexpr pa_usec_t kLongestRewriteUsec = 40000;
 // Silence written ahead of a stream that starts again, beyond the sink's latency.
 constexpr pa_usec_t kLeadInUsec = 3000;
 
@@ -253,13 +255,18 @@ struct PulseAudioOutput::Connection {
     // sound ends exactly where the new begins. For a volume change the frames
     // at a place are the same either way, only their gain changes, so even a
     // write that comes late leaves no seam. False when the server did not say
-    // where it is in time, or the new frames are still being read (the old
-    // sound may then be cut anyhow).
+    // where it is in time, or its sink takes in too far ahead for a play,
+    // pause or stop; when the new frames of a play are still being read, what
+    // is held is flushed instead (the old sound is cut anyhow).
     bool rewriteFromPoint(const std::function<void()>& apply, PcmSource::Change kind)
     {
         if (!refreshTiming())
             return false;
         const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        // A sink that takes in far ahead (as one may for a while after the
+        // stream joins it) would hold the change back that long: drop it all.
+        if (kind == PcmSource::Change::dropAll && timing->sink_usec + kRewriteAheadUsec > kLongestRewriteUsec)
+            return false;
         const std::int64_t written = timing->write_index / kBytesPerFrame;
         const auto ahead = static_cast<std::int64_t>(framesOfUsec(timing->sink_usec + kRewriteAheadUsec));
         // Never before the last point: what lies before it is already the change's.
@@ -348,8 +355,8 @@ struct PulseAudioOutput::Connection {
     }
 
     // Drops all the server holds, and tells the source how much that was:
-    // with the stream corked (or the server slow to answer) what it holds is
-    // silence, or the best estimate has to do.
+    // with the stream corked what it holds is silence; else the server's
+    // last word on its indexes and its sink's latency is the best estimate.
     void dropAll(const std::function<void()>& apply)
     {
         source->discard(queuedFrames() + (corked ? 0 : sinkFrames()));
