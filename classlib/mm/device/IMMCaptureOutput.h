@@ -22,7 +22,7 @@ class PcmSource;
 // (a play, pause, stop, volume change) drops what the queue holds unheard and
 // fills it again at once. The first frames of the queue may stand for what
 // the server's sink has already taken in: a change never drops those, and a
-// volume change keeps a little more, as the program's output does. The
+// volume change keeps a little more, as the program's output may. The
 // output can be frozen for a while, as a busy machine freezes a player: the
 // server then plays out what it holds, runs dry and waits, silent, with its
 // place in the stream kept, until the output writes again.

@@ -15,18 +15,18 @@
 // still holds stale. The source hands each such change to the output's change
 // handler, which drops what it holds unheard (telling the source through
 // discard()), runs the change while it pulls nothing, and then takes frames
-// again, at once unless the source is quiet. A change that goes on from where
-// it is heard (the volume) need not cut the sound: the output may keep what it
-// holds up to a point a little ahead of the frame being heard, drop only what
-// lies beyond, and take the source's frames again from that point.
+// again, at once unless the source is quiet. The output may keep what it holds
+// up to a point a little ahead of the frame being heard and drop only what
+// lies beyond: the source then hands out again exactly the frames from that
+// point. For a volume change it should, so that the sound is not cut; a play,
+// pause, resume, stop or hold is to be heard as soon as the output can.
 //
 // Resting. While the source is quiet an output may stop pulling; the frames
 // it does not pull are never heard, and positions do not move meanwhile.
 class PcmSource {
 public:
-    // Whether a change must drop all the output holds (a play, pause, resume,
-    // stop or hold) or may keep what plays before a point of the output's
-    // choosing (a volume change).
+    // A change to be heard as soon as can be (a play, pause, resume, stop or
+    // hold), or one to be joined without a seam (a volume change).
     enum class Change { dropAll, fromPoint };
     // Runs on the user-interface thread; `change` must be run exactly once.
     using ChangeHandler = std::function<void(const std::function<void()>& change, Change kind)>;

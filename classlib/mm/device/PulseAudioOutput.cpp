@@ -39,6 +39,7 @@ constexpr pa_usec_t kRewriteAheadUsec = 10000;
 constexpr pa_usec_t kLongestRewriteUsec = 40000;
 // Silence written ahead of a stream that starts again, beyond the sink's latency.
 constexpr pa_usec_t kLeadInUsec = 3000;
+constexpr pa_usec_t kLongestLeadInUsec = 20000;
 
 std::string serverError(pa_context* context)
 {
@@ -312,7 +313,9 @@ struct PulseAudioOutput::Connection {
             // A stream that starts again loses its first frames, about what
             // the sink had taken in ahead, when the server makes the sink
             // take it in at once: let that be silence.
-            writeSilence(framesOfUsec(sinkUsec() + kLeadInUsec));
+            // (A sink that takes in far ahead for a while must not delay
+            // the start that long.)
+            writeSilence(framesOfUsec(std::min(sinkUsec(), kLongestLeadInUsec) + kLeadInUsec));
             // The server holds nothing else: fill it at once rather than wait
             // for it to ask (its requests count what is written here).
             write(kTargetBytes);
