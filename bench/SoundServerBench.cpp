@@ -6,6 +6,7 @@
 //
 //   kestrune-bench-sound continuous RUNS SECONDS   whole-disc plays, with paplay beside each
 //   kestrune-bench-sound transitions COUNT         COUNT changes of each kind, one play
+//   kestrune-bench-sound joins COUNT               COUNT underruns and volume steps, each join measured
 //   kestrune-bench-sound play CUE SCENARIO LOG ... the player side (run by the above)
 #include "CueBinWriter.h"
 #include "DiscWatermark.h"
@@ -114,6 +115,101 @@ std::int64_t devicePlace(IMMAudioCD& device)
     return ms * 441 / 10 - kLeadInFrames;
 }
 
+// Freezes the whole process, every thread, for a while, as a busy machine
+// may: the sound server plays out what it holds and runs dry.
+void freezeFor(int ms)
+{
+    const pid_t me = getpid();
+    const pid_t waker = fork();
+    if (waker == 0) {
+        usleep(static_cast<useconds_t>(ms) * 1000);
+        kill(me, SIGCONT);
+        _exit(0);
+    }
+    if (waker < 0)
+        return;
+    kill(me, SIGSTOP);
+    waitpid(waker, nullptr, 0);
+}
+
+// Underruns with a change right after them, changes close together, seeks,
+// and runs of volume steps at full level (the samples unchanged, so every
+// sector's mark survives and each join can be read from the recording).
+void playJoins(IMMAudioCD& device, int count, std::uint32_t trackMs,
+               const std::function<void(const char*, std::int64_t, std::int64_t)>& note)
+{
+    device.play();
+    runEvents(1000);
+    for (int k = 0; k < count; ++k) {
+        std::int64_t here = devicePlace(device);
+        note("freeze", -1, here);
+        freezeFor(600);
+        runEvents(30);
+        here = devicePlace(device);
+        note("pause", -1, here);
+        device.pause();
+        runEvents(300);
+        note("resume", devicePlace(device), -1);
+        device.play();
+        runEvents(400);
+        // Within 100 ms of each other.
+        note("pause", -1, devicePlace(device));
+        device.pause();
+        runEvents(60);
+        note("resume", devicePlace(device), -1);
+        device.play();
+        runEvents(60);
+        note("pause", -1, devicePlace(device));
+        device.pause();
+        runEvents(60);
+        note("resume", devicePlace(device), -1);
+        device.play();
+        runEvents(400);
+        // A plain pause, long enough for the output to rest.
+        note("pause", -1, devicePlace(device));
+        device.pause();
+        runEvents(300);
+        note("resume", devicePlace(device), -1);
+        device.play();
+        runEvents(400);
+        // A seek within the entry that plays, well inside it: a seek asked
+        // just after an entry began may move to the last entry instead.
+        here = devicePlace(device);
+        while (here % (std::int64_t{trackMs} * 441 / 10) < 44100 ||
+               here % (std::int64_t{trackMs} * 441 / 10) > std::int64_t{trackMs} * 441 / 10 - 2 * 44100) {
+            runEvents(200);
+            here = devicePlace(device);
+        }
+        const auto targetMs = static_cast<unsigned long>((here + 44100 / 2 + kLeadInFrames) * 10 / 441);
+        note("seek", static_cast<std::int64_t>(targetMs) * 441 / 10 - kLeadInFrames, here);
+        device.setTimeFormat(IMMTime::milliseconds);
+        device.seek(IMMTime(targetMs));
+        device.setTimeFormat(IMMTime::trackMinuteSecondFrame);
+        device.play();
+        runEvents(400);
+    }
+    for (const int apart : {100, 30}) {
+        const char* kind = apart == 30 ? "volume30" : "volume100";
+        for (int k = 0; k < count; ++k) {
+            note(kind, -1, devicePlace(device));
+            device.setVolume(100);
+            runEvents(apart);
+        }
+        runEvents(400);
+    }
+    // Steps of level, to tell how soon a new volume is heard.
+    for (int k = 0; k < count; ++k) {
+        note("level", 50, devicePlace(device));
+        device.setVolume(50);
+        runEvents(250);
+        note("level", 100, devicePlace(device));
+        device.setVolume(100);
+        runEvents(250);
+    }
+    device.stop();
+    runEvents(300);
+}
+
 int playerMain(const std::string& cue, const std::string& scenario, const std::string& logPath, int count,
                std::uint32_t trackMs)
 {
@@ -140,6 +236,10 @@ int playerMain(const std::string& cue, const std::string& scenario, const std::s
             played = played || playing;
         }
         runEvents(500);
+        return 0;
+    }
+    if (scenario == "joins") {
+        playJoins(device, count, trackMs, note);
         return 0;
     }
     const std::uint32_t trackFrames = trackMs * 441 / 10;
@@ -740,6 +840,191 @@ int transitionsMain(int count)
     return 0;
 }
 
+// Every join in the recording: between two sector marks found one after the
+// other, the disc frames skipped (positive) or repeated (negative), counting
+// only the frames that sound between them, and the silence there.
+int joinsMain(int count)
+{
+    QTemporaryDir directory;
+    constexpr std::uint32_t kTrackSeconds = 6;
+    constexpr std::uint32_t kTracks = 30;
+    const TestDisc disc(std::vector<std::uint32_t>(kTracks, kTrackSeconds * 75));
+    const std::string cue = directory.filePath("bench.cue").toStdString();
+    writeCueBin(disc, cue);
+    const std::string logPath = directory.filePath("log").toStdString();
+    Recorder rec("player");
+    runEvents(500);
+    Child player;
+    player.start({self, "play", cue, "joins", logPath, std::to_string(count), std::to_string(kTrackSeconds * 1000)},
+                 {"PULSE_SINK=player"});
+    player.wait();
+    runEvents(300);
+    rec.stop();
+    const Stream s{rec.samples()};
+    std::vector<Event> events;
+    {
+        std::ifstream in(logPath);
+        Event ev;
+        while (in >> ev.kind >> ev.ns >> ev.place >> ev.reported)
+            events.push_back(ev);
+    }
+    const std::uint32_t trackFrames = kTrackSeconds * 44100;
+    const auto marks = DiscWatermark::scan(s.s.data(), s.frames());
+    const auto absoluteOf = [&](const FoundDiscMark& m) {
+        return std::int64_t{m.mark.track - 1} * trackFrames + std::int64_t{m.mark.sectorInTrack} * kSector;
+    };
+    const auto total = static_cast<std::int64_t>(s.frames());
+    const auto holds = [&](std::int64_t i, std::int64_t place) {
+        if (i < 0 || i >= total || place < 0 || place >= std::int64_t{kTracks} * trackFrames)
+            return false;
+        const auto want = disc.sampleAt(static_cast<unsigned>(place / trackFrames) + 1,
+                                        static_cast<std::uint32_t>(place % trackFrames));
+        const auto at = static_cast<std::size_t>(i);
+        return s.s[2 * at] == want.left && s.s[2 * at + 1] == want.right;
+    };
+    // Frames in runs of silence (8 frames or more: a tone may cross zero on
+    // both channels for a frame) from `from` to `to`.
+    const auto silence = [&](std::int64_t from, std::int64_t to) {
+        std::int64_t total = 0;
+        std::int64_t run = 0;
+        for (std::int64_t i = from; i < to; ++i) {
+            if (s.silent(static_cast<std::size_t>(i))) {
+                ++run;
+            } else {
+                total += run >= 8 ? run : 0;
+                run = 0;
+            }
+        }
+        return total + (run >= 8 ? run : 0);
+    };
+    struct Joins {
+        int changes = 0;
+        int seams = 0;          // joins that skip or repeat
+        std::int64_t worst = 0; // frames
+        int dropouts = 0;       // silence where nothing asked for it
+        std::int64_t silentFrames = 0;
+    };
+    std::map<std::string, Joins> by;
+    for (const Event& ev : events)
+        ++by[ev.kind].changes;
+    // The command a join belongs to: the last one before the later mark, in
+    // the near clock map, within two seconds.
+    std::vector<std::int64_t> at;
+    for (const Event& ev : events)
+        at.push_back(rec.nearFrameAt(ev.ns));
+    const bool debug = std::getenv("KESTRUNE_BENCH_DEBUG") != nullptr;
+    if (debug) {
+        for (const Event& ev : events)
+            std::fprintf(stderr, "%s %lld %lld %lld\n", ev.kind.c_str(), static_cast<long long>(ev.ns / 1000000),
+                         static_cast<long long>(ev.place), static_cast<long long>(ev.reported));
+    }
+    for (std::size_t i = 1; i < marks.size(); ++i) {
+        const auto a = static_cast<std::int64_t>(marks[i - 1].frameOffset);
+        const auto b = static_cast<std::int64_t>(marks[i].frameOffset);
+        const std::int64_t quiet = silence(a, b);
+        std::int64_t join = absoluteOf(marks[i]) - absoluteOf(marks[i - 1]) - (b - a - quiet);
+        if (join == 0 && quiet == 0)
+            continue;
+        std::string kind = "none";
+        std::int64_t target = -1;
+        for (std::size_t e = 0; e < events.size(); ++e) {
+            if (at[e] <= b && at[e] > b - 2 * 44100) {
+                kind = events[e].kind;
+                target = events[e].place;
+            }
+        }
+        // A pause's join is heard at its resume.
+        if (kind == "pause")
+            kind = "resume";
+        if (kind == "seek" && target >= 0) {
+            // The join of a seek is where the new sound starts against the place asked for.
+            std::int64_t start = b;
+            std::int64_t place = absoluteOf(marks[i]);
+            while (start - 1 > a && place > 0 && holds(start - 1, place - 1)) {
+                --start;
+                --place;
+            }
+            join = place - target;
+        }
+        // A pause's silence ends at its resume; a freeze's is the underrun.
+        const bool asked = kind == "resume" || kind == "freeze" || kind == "seek";
+        Joins& j = by[kind];
+        if (join != 0)
+            ++j.seams;
+        if (std::llabs(join) > std::llabs(j.worst))
+            j.worst = join;
+        if (quiet > 0 && !asked) {
+            ++j.dropouts;
+            j.silentFrames += quiet;
+        }
+        if (debug)
+            std::fprintf(stderr, "%s: join at %lld (%u/%u -> %u/%u): %+lld frames, %lld silent\n", kind.c_str(),
+                         static_cast<long long>(b), marks[i - 1].mark.track, marks[i - 1].mark.sectorInTrack,
+                         marks[i].mark.track, marks[i].mark.sectorInTrack, static_cast<long long>(join),
+                         static_cast<long long>(quiet));
+    }
+    // How soon a new level is heard: around each step, the place of every
+    // frame follows from the nearest mark heard at full level (the joins are
+    // exact), and the first frame at the new level tells.
+    std::vector<double> levelMs;
+    int levelsNotFound = 0;
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        if (events[e].kind != "level")
+            continue;
+        const double gain = static_cast<double>(events[e].place) / 100.0;
+        const std::int64_t near = at[e];
+        const FoundDiscMark* anchor = nullptr;
+        for (const auto& m : marks) {
+            const auto o = static_cast<std::int64_t>(m.frameOffset);
+            if (o > near - 44100 / 4 && o < near + 44100 / 4 &&
+                (!anchor || std::llabs(o - near) < std::llabs(static_cast<std::int64_t>(anchor->frameOffset) - near)))
+                anchor = &m;
+        }
+        std::int64_t first = -1;
+        for (std::int64_t i = near - 4410; anchor && i < near + 44100 / 5 && i < total; ++i) {
+            const std::int64_t place = absoluteOf(*anchor) + i - static_cast<std::int64_t>(anchor->frameOffset);
+            if (place < 0)
+                continue;
+            const auto want = disc.sampleAt(static_cast<unsigned>(place / trackFrames) + 1,
+                                            static_cast<std::uint32_t>(place % trackFrames));
+            const auto at2 = static_cast<std::size_t>(i);
+            const double l = s.s[2 * at2];
+            const double r = s.s[2 * at2 + 1];
+            const bool atNew = std::abs(l - want.left * gain) <= 1 && std::abs(r - want.right * gain) <= 1;
+            const double old = gain < 1 ? 1.0 : 0.5;
+            const bool atOld = std::abs(l - want.left * old) <= 1 && std::abs(r - want.right * old) <= 1;
+            if (atNew && !atOld) {
+                first = i;
+                break;
+            }
+        }
+        if (first < 0)
+            ++levelsNotFound;
+        else
+            levelMs.push_back(static_cast<double>(first - near) / 44.1);
+    }
+    std::printf("| change | count | joins that skip or repeat | worst join ms | dropouts (silent ms) |\n"
+                "|---|---|---|---|---|\n");
+    const char* names[][2] = {{"freeze", "underrun (player frozen 600 ms)"},
+                              {"resume", "pause -> resume (30 ms after an underrun, 60 ms apart, 300 ms)"},
+                              {"seek", "seek + play"},
+                              {"volume100", "volume step, 100 ms apart"},
+                              {"volume30", "volume step, 30 ms apart"},
+                              {"level", "volume step 100 -> 50 -> 100, 250 ms apart"},
+                              {"none", "no command near"}};
+    for (const auto& [key, name] : names) {
+        const Joins& j = by[key];
+        std::printf("| %s | %d | %d | %.2f | %d (%.1f) |\n", name, j.changes, j.seams,
+                    static_cast<double>(j.worst) / 44.1, j.dropouts, static_cast<double>(j.silentFrames) / 44.1);
+    }
+    std::sort(levelMs.begin(), levelMs.end());
+    if (!levelMs.empty())
+        std::printf("\nNew level first heard after the step (near clock map): median %.1f ms, worst %.1f ms, "
+                    "%zu steps, %d not found\n",
+                    levelMs[levelMs.size() / 2], levelMs.back(), levelMs.size(), levelsNotFound);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -758,10 +1043,12 @@ int main(int argc, char** argv)
             return continuousMain(std::stoi(args[1]), std::stoi(args[2]));
         if (args.size() >= 2 && args[0] == "transitions")
             return transitionsMain(std::stoi(args[1]));
+        if (args.size() >= 2 && args[0] == "joins")
+            return joinsMain(std::stoi(args[1]));
     } catch (const IException& e) {
         std::fprintf(stderr, "kestrune-bench-sound: %s\n", e.text());
         return 1;
     }
-    std::fprintf(stderr, "usage: kestrune-bench-sound continuous RUNS SECONDS | transitions COUNT\n");
+    std::fprintf(stderr, "usage: kestrune-bench-sound continuous RUNS SECONDS | transitions COUNT | joins COUNT\n");
     return 2;
 }

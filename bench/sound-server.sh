@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Plays a generated disc through the player's audio output into a private
 # PulseAudio server, beside paplay, and prints the tables of bench/README.md.
-#   bench/sound-server.sh [--loaded] [--runs N] [--seconds S] [--transitions N]
+#   bench/sound-server.sh [--loaded] [--runs N] [--seconds S] [--transitions N] [--joins N]
 # Needs the build (build/bench/kestrune-bench-sound) and the Debian packages
 # pulseaudio, pulseaudio-utils and, for --loaded, stress-ng.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bench=${KESTRUNE_BENCH:-$here/build/bench/kestrune-bench-sound}
-loaded=0 runs=1 seconds=60 transitions=20
+loaded=0 runs=1 seconds=60 transitions=20 joins=0
 while (($#)); do
   case $1 in
     --loaded) loaded=1 ;;
     --runs) runs=$2; shift ;;
     --seconds) seconds=$2; shift ;;
     --transitions) transitions=$2; shift ;;
+    --joins) joins=$2; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -62,4 +63,10 @@ if ((transitions > 0)); then
   echo "Changes of state, ${transitions} of each kind:"
   echo
   "$bench" transitions "$transitions"
+fi
+if ((joins > 0)); then
+  echo
+  echo "Joins, ${joins} underruns and ${joins} volume steps of each spacing:"
+  echo
+  "$bench" joins "$joins"
 fi

@@ -209,12 +209,16 @@ void AudioEngine::setVolume(VolumeRamp::Channel channel, double gain, std::uint3
 {
     // A ramp moves on only as frames are pulled, even in silence: the change
     // wakes a resting output.
-    change([this, channel, gain, rampFrames] {
-        const std::lock_guard lock(mutex);
-        volume.rampTo(channel, gain, rampFrames);
-        if (volume.isRamping())
-            quietFrames = 0;
-    });
+    // What the output holds before the point it rewrites from keeps the
+    // volume it had: the sound is not cut.
+    change(
+        [this, channel, gain, rampFrames] {
+            const std::lock_guard lock(mutex);
+            volume.rampTo(channel, gain, rampFrames);
+            if (volume.isRamping())
+                quietFrames = 0;
+        },
+        Change::fromPoint);
 }
 
 bool AudioEngine::isRamping() const
@@ -257,10 +261,10 @@ void AudioEngine::setChangeHandler(ChangeHandler handler)
 
 // Called without the mutex held: the output takes its own lock, inside which
 // it calls discard() and the change, both of which take ours.
-void AudioEngine::change(const std::function<void()>& apply)
+void AudioEngine::change(const std::function<void()>& apply, Change kind)
 {
     if (changeHandler)
-        changeHandler(apply);
+        changeHandler(apply, kind);
     else
         apply();
     wake.notify_all();
@@ -269,10 +273,10 @@ void AudioEngine::change(const std::function<void()>& apply)
 void AudioEngine::discard(std::uint32_t frames)
 {
     const std::lock_guard lock(mutex);
-    // The output holds nothing now: all it took before has been heard.
-    latency = 0;
-    latencyDrains = false;
-    quietFrames = kAllPlayed;
+    // The output still holds what lies before the frames taken back (until it
+    // says otherwise), and must play it out before it rests.
+    latency -= std::min(latency, frames);
+    quietFrames -= std::min<std::uint64_t>(quietFrames, frames);
     // What was handed out before the last drop has been dealt with then: an
     // output that overestimates what it held must not undo that change.
     const std::uint64_t oldest = std::max(history.empty() ? streamIndex : history.front().stream, droppedAt);

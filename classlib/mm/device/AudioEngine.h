@@ -46,9 +46,10 @@ struct IMMDiscToc;
 //
 // Changes. A play (other than the take-over below), pause, resume, stop or
 // volume change goes through the output's change handler, which first drops
-// what the output holds: the engine takes those frames back (it keeps what it
-// handed out for a while), so that a pause or a volume change goes on from
-// what was really heard, and nothing from before a play is heard after it.
+// what the output holds (or only what lies beyond a point a little ahead of
+// what is heard): the engine takes those frames back (it keeps what it handed
+// out for a while), so that a pause or a volume change goes on from exactly
+// where the old sound ends, and nothing from before a play is heard after it.
 //
 // Gapless. A play may name the range that will most likely be asked next (the
 // next entry of the play order). The engine reads and hands out that range
@@ -133,7 +134,7 @@ private:
     void mark(std::uint64_t stream, DiscFrame disc, bool audio);
     void checkEnd();
     void readLoop();
-    void change(const std::function<void()>& apply);
+    void change(const std::function<void()>& apply, Change kind = Change::dropAll);
     void remember(std::uint64_t stream, DiscFrame disc, std::uint32_t frames, bool audio, const std::int16_t* samples);
 
     std::shared_ptr<DiscDrive> drive;

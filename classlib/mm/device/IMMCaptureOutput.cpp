@@ -9,6 +9,8 @@
 namespace {
 
 constexpr std::uint32_t kBlockFrames = 4096;
+// How far past the sink a volume change leaves the queue alone (10 ms).
+constexpr std::uint32_t kRewriteAheadFrames = 441;
 static_assert(sizeof(IMMCaptureOutput::Frame) == 2 * sizeof(std::int16_t), "a frame is two interleaved samples");
 
 } // namespace
@@ -23,6 +25,17 @@ IMMCaptureOutput::~IMMCaptureOutput()
 void IMMCaptureOutput::setQueueFrames(std::uint32_t frames)
 {
     queueFrames = frames;
+}
+
+void IMMCaptureOutput::setSinkFrames(std::uint32_t frames)
+{
+    sinkFrames = frames;
+}
+
+void IMMCaptureOutput::freeze(std::uint32_t frames)
+{
+    const std::lock_guard pull(pulling);
+    frozenFrames = frames;
 }
 
 void IMMCaptureOutput::start(PcmSource& newSource, IMMClock& clock, FailureHandler)
@@ -42,14 +55,17 @@ void IMMCaptureOutput::start(PcmSource& newSource, IMMClock& clock, FailureHandl
             queue.clear();
             fillQueue();
         }
-        newSource.setChangeHandler([this](const std::function<void()>& change) {
+        newSource.setChangeHandler([this](const std::function<void()>& change, PcmSource::Change kind) {
             const std::lock_guard pull(pulling);
+            const std::uint32_t ahead = kind == PcmSource::Change::fromPoint ? kRewriteAheadFrames : 0;
+            const std::size_t kept = std::min<std::size_t>(queue.size(), std::size_t{sinkFrames} + ahead);
             PcmSource* from = source;
             if (from)
-                from->discard(static_cast<std::uint32_t>(queue.size()));
-            queue.clear();
+                from->discard(static_cast<std::uint32_t>(queue.size() - kept));
+            queue.resize(kept);
             change();
-            fillQueue();
+            if (frozenFrames == 0)
+                fillQueue();
         });
     }
     pacing = clock.paceAudio(*this);
@@ -179,6 +195,14 @@ void IMMCaptureOutput::consumeFrames(std::uint32_t frames)
         from = source;
     }
     std::vector<std::int16_t> heard;
+    while (frames > 0 && from && frozenFrames > 0) {
+        const std::uint32_t block = std::min(frames, frozenFrames);
+        heardFromQueue(block);
+        frames -= block;
+        frozenFrames -= block;
+        if (frozenFrames == 0)
+            fillQueue();
+    }
     while (frames > 0 && from) {
         const std::uint32_t block = std::min(frames, kBlockFrames);
         scratch.resize(std::size_t{block} * 2);
@@ -198,6 +222,19 @@ void IMMCaptureOutput::consumeFrames(std::uint32_t frames)
         }
         frames -= block;
     }
+}
+
+// With `pulling` held, while frozen: the queue plays out, then silence,
+// without the stream moving on.
+void IMMCaptureOutput::heardFromQueue(std::uint32_t frames)
+{
+    std::vector<std::int16_t> heard(std::size_t{frames} * 2, 0);
+    for (std::uint32_t i = 0; i < frames && !queue.empty(); ++i) {
+        heard[2 * i] = queue.front().left;
+        heard[2 * i + 1] = queue.front().right;
+        queue.pop_front();
+    }
+    hear(heard.data(), frames);
 }
 
 std::uint64_t IMMCaptureOutput::framesUntilEvent() const

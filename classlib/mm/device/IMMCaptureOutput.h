@@ -20,7 +20,12 @@ class PcmSource;
 // It may hold frames the way a sound server does: with a queue of N frames it
 // takes each frame N frames before it is heard, and a change of the source
 // (a play, pause, stop, volume change) drops what the queue holds unheard and
-// fills it again at once.
+// fills it again at once. The first frames of the queue may stand for what
+// the server's sink has already taken in: a change never drops those, and a
+// volume change keeps a little more, as the program's output may. The
+// output can be frozen for a while, as a busy machine freezes a player: the
+// server then plays out what it holds, runs dry and waits, silent, with its
+// place in the stream kept, until the output writes again.
 class IMMCaptureOutput : public AudioOutput, private IMMClock::FrameConsumer {
 public:
     struct Frame {
@@ -34,6 +39,11 @@ public:
 
     // Set before start(); none (0) by default: each frame is heard as it is taken.
     void setQueueFrames(std::uint32_t frames);
+    // Of the queue, the frames in the sink (none by default); set before start().
+    void setSinkFrames(std::uint32_t frames);
+    // The output takes nothing for the next `frames` frames heard, then fills
+    // the queue at once.
+    void freeze(std::uint32_t frames);
 
     void start(PcmSource& source, IMMClock& clock, FailureHandler failed) override;
     void stop() override;
@@ -59,6 +69,7 @@ private:
     void consumeFrames(std::uint32_t frames) override;
     void hear(const std::int16_t* samples, std::uint32_t count);
     void fillQueue();
+    void heardFromQueue(std::uint32_t frames);
     std::uint64_t framesUntilEvent() const override;
 
     mutable std::mutex mutex;
@@ -73,6 +84,8 @@ private:
     // report to the clock, whose callbacks may read this recording.
     std::recursive_mutex pulling;
     std::uint32_t queueFrames = 0;
+    std::uint32_t sinkFrames = 0;
+    std::uint32_t frozenFrames = 0;
     std::deque<Frame> queue;
     // Declared last: stopping the pacing comes before the rest goes.
     std::unique_ptr<IMMClock::Pacing> pacing;

@@ -15,14 +15,21 @@
 // still holds stale. The source hands each such change to the output's change
 // handler, which drops what it holds unheard (telling the source through
 // discard()), runs the change while it pulls nothing, and then takes frames
-// again, at once unless the source is quiet.
+// again, at once unless the source is quiet. The output may keep what it holds
+// up to a point a little ahead of the frame being heard and drop only what
+// lies beyond: the source then hands out again exactly the frames from that
+// point. For a volume change it should, so that the sound is not cut; a play,
+// pause, resume, stop or hold is to be heard as soon as the output can.
 //
 // Resting. While the source is quiet an output may stop pulling; the frames
 // it does not pull are never heard, and positions do not move meanwhile.
 class PcmSource {
 public:
+    // A change to be heard as soon as can be (a play, pause, resume, stop or
+    // hold), or one to be joined without a seam (a volume change).
+    enum class Change { dropAll, fromPoint };
     // Runs on the user-interface thread; `change` must be run exactly once.
-    using ChangeHandler = std::function<void(const std::function<void()>& change)>;
+    using ChangeHandler = std::function<void(const std::function<void()>& change, Change kind)>;
 
     virtual ~PcmSource() = default;
     virtual void pull(std::int16_t* out, std::uint32_t frames) = 0;
@@ -40,7 +47,9 @@ public:
     // been played: the output may rest until a change.
     virtual bool isQuiet() const = 0;
     // The last `frames` frames pulled were dropped unheard: the source takes
-    // them back and hands them out again unless a change says otherwise.
+    // them back and hands them out again unless a change says otherwise. The
+    // output still holds what it took before them, until it sets its latency
+    // again (to 0 when it has dropped that too).
     virtual void discard(std::uint32_t frames) = 0;
     // Set by an output that holds frames or rests, from its start to its stop;
     // empty for none (a change then takes effect with the next pull).

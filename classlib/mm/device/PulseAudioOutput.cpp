@@ -6,8 +6,11 @@
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -22,8 +25,18 @@ constexpr std::uint32_t kRequestBytes = 100 * kBytesPerMs;
 constexpr std::uint32_t kStartBytes = 20 * kBytesPerMs;
 // How soon to try again when the source had not read far enough to fill a request.
 constexpr pa_usec_t kRetryUsec = 5000;
-// How long the server's timing may lag a drop or a cork.
-constexpr pa_usec_t kSettleUsec = 100000;
+// How long a change waits for the server to say where it is: a stalled server
+// must not hold the user-interface thread for long.
+constexpr pa_usec_t kTimingWaitUsec = 100000;
+// A change rewrites what the server holds from this far past what its sink
+// has taken in (and the sink's own latency beyond that), so that the new
+// frames are there before the sink reaches them.
+constexpr pa_usec_t kRewriteAheadUsec = 10000;
+// A play, pause or stop is heard this soon at the latest.
+constexpr pa_usec_t kLongestRewriteUsec = 40000;
+// Silence written ahead of a stream that starts again, beyond the sink's latency.
+constexpr pa_usec_t kLeadInUsec = 3000;
+constexpr pa_usec_t kLongestLeadInUsec = 20000;
 
 // What went wrong, in the server's words when the context has them.
 std::string withServerError(const std::string& what, pa_context* context)
@@ -46,13 +59,16 @@ struct PulseAudioOutput::Connection {
     pa_stream* stream = nullptr;
     pa_time_event* retry = nullptr;
     bool corked = false;
-    // Since the last drop: frames written, and time spent playing them.
-    std::uint64_t writtenSinceDrop = 0;
-    pa_usec_t playedUsec = 0;
-    pa_usec_t playingSince = 0;
-    // The last drop or cork, after which the server's timing needs a moment.
-    pa_usec_t settledAt = 0;
-    timeval settledWall{};
+    // While a change runs, the loop's thread writes nothing: the change
+    // writes what the server asked for meanwhile.
+    bool changing = false;
+    // Timing updates asked for and not yet answered (the server answers in
+    // order), and whether the last wait for one was given up.
+    int timingsAsked = 0;
+    bool timingLate = false;
+    bool waitOver = false;
+    // Where the last change rewrote the stream from, in frames.
+    std::int64_t lastPoint = 0;
 
     ~Connection()
     {
@@ -86,42 +102,103 @@ struct PulseAudioOutput::Connection {
             failed(withServerError(what, context));
     }
 
-    // Frames the server still holds: written but not yet heard. The
-    // server's timing says so once it has settled after the last drop or
-    // cork; until then, what was written since the drop less what the time
-    // spent uncorked since can have played.
+    static std::uint64_t framesOfUsec(pa_usec_t usec) { return usec * kFramesPerSecond / 1000000; }
+
+    // Frames written that the sink has not taken in yet, from the server's
+    // last word on its read index, less what the sink has read since if it
+    // was playing then. The write index is kept here as frames are written.
+    // During an underrun the read index waits at the write index.
+    std::uint32_t queuedFrames() const
+    {
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        if (!timing || timing->read_index_corrupt || timing->write_index_corrupt)
+            return 0;
+        std::int64_t read = timing->read_index / kBytesPerFrame;
+        if (timing->playing && !corked)
+            read += static_cast<std::int64_t>(framesOfUsec(pa_timeval_age(&timing->timestamp)));
+        const std::int64_t written = timing->write_index / kBytesPerFrame;
+        return static_cast<std::uint32_t>(written > read ? written - read : 0);
+    }
+
+    std::uint32_t sinkFrames() const
+    {
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        return timing ? static_cast<std::uint32_t>(framesOfUsec(timing->sink_usec)) : 0;
+    }
+
+    // Frames the server still holds unheard: those queued and those its sink
+    // has taken in but not yet played.
     std::uint32_t heldFrames() const
     {
-        const pa_usec_t now = pa_rtclock_now();
         const pa_timing_info* timing = pa_stream_get_timing_info(stream);
-        pa_usec_t usec = 0;
-        int negative = 0;
-        if (timing && now > settledAt && now - settledAt > kSettleUsec &&
-            pa_timeval_load(&timing->timestamp) > pa_timeval_load(&settledWall) + kSettleUsec &&
-            pa_stream_get_latency(stream, &usec, &negative) == 0 && !negative)
-            return static_cast<std::uint32_t>(usec * kFramesPerSecond / 1000000);
-        const pa_usec_t played = playedUsec + (corked ? 0 : now - playingSince);
-        const std::uint64_t playedFrames = played * kFramesPerSecond / 1000000;
-        return static_cast<std::uint32_t>(writtenSinceDrop > playedFrames ? writtenSinceDrop - playedFrames : 0);
+        if (!timing || timing->read_index_corrupt || timing->write_index_corrupt)
+            return 0;
+        std::int64_t held = (timing->write_index - timing->read_index) / kBytesPerFrame +
+                            static_cast<std::int64_t>(framesOfUsec(timing->sink_usec));
+        if (timing->playing && !corked)
+            held -= static_cast<std::int64_t>(framesOfUsec(pa_timeval_age(&timing->timestamp)));
+        return static_cast<std::uint32_t>(std::max<std::int64_t>(held, 0));
     }
 
-    void settle()
+    static void onTiming(pa_stream*, int, void* self)
     {
-        settledAt = pa_rtclock_now();
-        pa_gettimeofday(&settledWall);
+        auto* c = static_cast<Connection*>(self);
+        if (--c->timingsAsked == 0)
+            c->timingLate = false;
+        pa_threaded_mainloop_signal(c->loop, 0);
     }
 
-    // On the main loop's thread, with its lock held.
-    void write(std::size_t bytes)
+    static void onWaitOver(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* self)
+    {
+        auto* c = static_cast<Connection*>(self);
+        api->time_free(event);
+        c->waitOver = true;
+        pa_threaded_mainloop_signal(c->loop, 0);
+    }
+
+    // With the loop's lock held, off its thread: asks the server where its
+    // indexes stand now (after whatever was sent before) and waits for the
+    // answer, but not for long, and not at all while an answer asked for
+    // earlier is still missing. False when none came in time.
+    bool refreshTiming()
+    {
+        pa_operation* op = pa_stream_update_timing_info(stream, &Connection::onTiming, this);
+        if (!op)
+            return false;
+        pa_operation_unref(op);
+        ++timingsAsked;
+        if (timingLate)
+            return false;
+        waitOver = false;
+        pa_time_event* deadline =
+            pa_context_rttime_new(context, pa_rtclock_now() + kTimingWaitUsec, &Connection::onWaitOver, this);
+        while (timingsAsked > 0 && !waitOver && PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+            pa_threaded_mainloop_wait(loop);
+        if (deadline && !waitOver)
+            pa_threaded_mainloop_get_api(loop)->time_free(deadline);
+        if (timingsAsked > 0) {
+            timingLate = true;
+            return false;
+        }
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        return timing && !timing->read_index_corrupt && !timing->write_index_corrupt;
+    }
+
+    // On the main loop's thread, with its lock held (or in a change).
+    // Writes from an absolute place in the stream when `at` is given.
+    void write(std::size_t bytes, std::optional<std::int64_t> at = std::nullopt)
     {
         if (corked || !source)
             return;
-        // Silence must not stand in for frames still being read: write what
-        // is there and come back for the rest.
-        const std::uint32_t ready = source->framesReady();
-        if (bytes > std::size_t{ready} * kBytesPerFrame) {
-            bytes = std::size_t{ready} * kBytesPerFrame;
-            scheduleRetry();
+        if (!at) {
+            // Silence must not stand in for frames still being read: write
+            // what is there and come back for the rest. (A rewrite only hands
+            // out again frames the source already had.)
+            const std::uint32_t ready = source->framesReady();
+            if (bytes > std::size_t{ready} * kBytesPerFrame) {
+                bytes = std::size_t{ready} * kBytesPerFrame;
+                scheduleRetry();
+            }
         }
         bytes -= bytes % kBytesPerFrame;
         while (bytes > 0) {
@@ -137,12 +214,13 @@ struct PulseAudioOutput::Connection {
                 return;
             }
             source->pull(static_cast<std::int16_t*>(data), static_cast<std::uint32_t>(size / kBytesPerFrame));
-            if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) != 0) {
+            const pa_seek_mode_t mode = at ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE;
+            if (pa_stream_write(stream, data, size, nullptr, at.value_or(0), mode) != 0) {
                 pa_stream_cancel_write(stream);
                 fail();
                 return;
             }
-            writtenSinceDrop += size / kBytesPerFrame;
+            at.reset();
             bytes -= size;
         }
         source->setDrainingOutputLatency(heldFrames());
@@ -162,6 +240,8 @@ struct PulseAudioOutput::Connection {
         auto* c = static_cast<Connection*>(self);
         api->time_free(event);
         c->retry = nullptr;
+        if (c->changing)
+            return;
         const std::size_t writable = pa_stream_writable_size(c->stream);
         if (writable != static_cast<std::size_t>(-1) && writable > 0)
             c->write(writable);
@@ -171,38 +251,139 @@ struct PulseAudioOutput::Connection {
     {
         if (corked == on)
             return;
-        const pa_usec_t now = pa_rtclock_now();
-        if (on)
-            playedUsec += now - playingSince;
-        else
-            playingSince = now;
         corked = on;
-        settle();
         if (pa_operation* op = pa_stream_cork(stream, on ? 1 : 0, nullptr, nullptr))
             pa_operation_unref(op);
     }
 
-    // On the user-interface thread: drops what the server holds, makes the
-    // change, and lets the server ask for the new frames at once.
-    void change(const std::function<void()>& apply)
+    // While the stream plays, a change leaves what the server holds up to a
+    // point a little past what its sink has taken in, and writes the frames
+    // from that point on over the rest, at their place in the stream. A flush
+    // would cut sooner, but the server then also drops part of what its sink
+    // had taken in, by an amount it does not tell; written this way, the old
+    // sound ends exactly where the new begins. For a volume change the frames
+    // at a place are the same either way, only their gain changes, so even a
+    // write that comes late leaves no seam. False when the server did not say
+    // where it is in time, or its sink takes in too far ahead for a play,
+    // pause or stop; when the new frames of a play are still being read, what
+    // is held is flushed instead (the old sound is cut anyhow).
+    bool rewriteFromPoint(const std::function<void()>& apply, PcmSource::Change kind)
+    {
+        if (!refreshTiming())
+            return false;
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        // A sink that takes in far ahead (as one may for a while after the
+        // stream joins it) would hold the change back that long: drop it all.
+        if (kind == PcmSource::Change::dropAll && timing->sink_usec + kRewriteAheadUsec > kLongestRewriteUsec)
+            return false;
+        const std::int64_t written = timing->write_index / kBytesPerFrame;
+        const auto ahead = static_cast<std::int64_t>(framesOfUsec(timing->sink_usec + kRewriteAheadUsec));
+        // Never before the last point: what lies before it is already the change's.
+        const std::int64_t point = std::max(timing->read_index / kBytesPerFrame + ahead, lastPoint);
+        if (point >= written) {
+            // Nothing is held that far: the change is in what is written next.
+            apply();
+            lastPoint = written;
+            writeWhatIsAsked();
+            return true;
+        }
+        const auto back = static_cast<std::uint32_t>(written - point);
+        source->discard(back);
+        apply();
+        if (kind == PcmSource::Change::dropAll && source->framesReady() < back) {
+            // Not enough to write over what is held: drop it all instead.
+            flushAndFill();
+            return true;
+        }
+        lastPoint = point;
+        write(std::size_t{back} * kBytesPerFrame, point * kBytesPerFrame);
+        writeWhatIsAsked();
+        return true;
+    }
+
+    void writeWhatIsAsked()
+    {
+        const std::size_t writable = pa_stream_writable_size(stream);
+        if (writable != static_cast<std::size_t>(-1) && writable > 0)
+            write(writable);
+    }
+
+    void flushAndFill()
+    {
+        if (pa_operation* op = pa_stream_flush(stream, nullptr, nullptr))
+            pa_operation_unref(op);
+        // Where the flush left the indexes, so that what is held is known again.
+        refreshTiming();
+        lastPoint = 0;
+        source->setOutputLatency(0);
+        if (!source->isQuiet()) {
+            cork(false);
+            // A stream that starts again loses its first frames, about what
+            // the sink had taken in ahead, when the server makes the sink
+            // take it in at once: let that be silence.
+            // (A sink that takes in far ahead for a while must not delay
+            // the start that long.)
+            writeSilence(framesOfUsec(std::min(sinkUsec(), kLongestLeadInUsec) + kLeadInUsec));
+            // The server holds nothing else: fill it at once rather than wait
+            // for it to ask (its requests count what is written here).
+            write(kTargetBytes);
+        }
+    }
+
+    pa_usec_t sinkUsec() const
+    {
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        return timing ? timing->sink_usec : 0;
+    }
+
+    // Silence that the source does not hand out; no change rewrites it.
+    void writeSilence(std::uint64_t frames)
+    {
+        std::size_t bytes = static_cast<std::size_t>(frames) * kBytesPerFrame;
+        while (bytes > 0) {
+            void* data = nullptr;
+            std::size_t size = bytes;
+            if (pa_stream_begin_write(stream, &data, &size) != 0 || !data) {
+                fail();
+                return;
+            }
+            size = std::min(size - size % kBytesPerFrame, bytes);
+            if (size == 0) {
+                pa_stream_cancel_write(stream);
+                return;
+            }
+            std::memset(data, 0, size);
+            if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) != 0) {
+                pa_stream_cancel_write(stream);
+                fail();
+                return;
+            }
+            bytes -= size;
+        }
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        if (timing && !timing->write_index_corrupt)
+            lastPoint = timing->write_index / kBytesPerFrame;
+    }
+
+    // Drops all the server holds, and tells the source how much that was:
+    // with the stream corked what it holds is silence; else the server's
+    // last word on its indexes and its sink's latency is the best estimate.
+    void dropAll(const std::function<void()>& apply)
+    {
+        source->discard(queuedFrames() + (corked ? 0 : sinkFrames()));
+        apply();
+        flushAndFill();
+    }
+
+    // On the user-interface thread.
+    void change(const std::function<void()>& apply, PcmSource::Change kind)
     {
         pa_threaded_mainloop_lock(loop);
         if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-            const std::uint32_t held = heldFrames();
-            if (pa_operation* op = pa_stream_flush(stream, nullptr, nullptr))
-                pa_operation_unref(op);
-            writtenSinceDrop = 0;
-            playedUsec = 0;
-            playingSince = pa_rtclock_now();
-            settle();
-            source->discard(held);
-            apply();
-            if (!source->isQuiet()) {
-                cork(false);
-                // The server holds nothing now: fill it at once rather than
-                // wait for it to ask (its requests count what is written here).
-                write(kTargetBytes);
-            }
+            changing = true;
+            if (corked || !rewriteFromPoint(apply, kind))
+                dropAll(apply);
+            changing = false;
         } else {
             apply();
         }
@@ -259,7 +440,9 @@ struct PulseAudioOutput::Connection {
 
     static void onWrite(pa_stream*, std::size_t bytes, void* self)
     {
-        static_cast<Connection*>(self)->write(bytes);
+        auto* c = static_cast<Connection*>(self);
+        if (!c->changing)
+            c->write(bytes);
     }
 };
 
@@ -311,7 +494,8 @@ void PulseAudioOutput::start(PcmSource& source)
             live->write(writable);
     }
     pa_threaded_mainloop_unlock(live->loop);
-    source.setChangeHandler([live](const std::function<void()>& apply) { live->change(apply); });
+    source.setChangeHandler(
+        [live](const std::function<void()>& apply, PcmSource::Change kind) { live->change(apply, kind); });
 }
 
 void PulseAudioOutput::stop()

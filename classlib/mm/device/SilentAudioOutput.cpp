@@ -27,7 +27,7 @@ void SilentAudioOutput::start(PcmSource& newSource, IMMClock& clock, FailureHand
     newSource.setOutputLatency(0);
     pacing = clock.paceAudio(*this);
     // A change only has to wake it.
-    newSource.setChangeHandler([this](const std::function<void()>& change) {
+    newSource.setChangeHandler([this](const std::function<void()>& change, PcmSource::Change) {
         change();
         pacing->wake();
         if (changed)

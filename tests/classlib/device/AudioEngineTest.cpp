@@ -240,6 +240,56 @@ TEST_F(AudioEngineTest, IsQuietOnlyOnceTheOutputHoldsNothingButSilence)
     EXPECT_TRUE(engine.isQuiet());
 }
 
+TEST_F(AudioEngineTest, AnOutputMayKeepWhatItHoldsUpToAPointAndTakeTheRestAgain)
+{
+    // An output that holds `held` frames, drops `drop` of them at a change,
+    // keeps the rest before them, and says what it holds after each write;
+    // no time passes, so each frame it takes pushes one out to be heard.
+    engine.play(trackRange(1));
+    clock.advance(500);
+    std::uint32_t held = 4410;
+    engine.setOutputLatency(held);
+    const auto from = static_cast<std::uint32_t>(engine.framesHandedOut() - 3000);
+    std::vector<std::int16_t> out(2 * 1000);
+    std::vector<FakeDiscDrive::Origin> pulled;
+    std::vector<bool> quiet;
+    const auto take = [&](std::uint32_t frames, bool more) {
+        engine.pull(out.data(), frames);
+        held += more ? frames : 0;
+        engine.setOutputLatency(held);
+        pulled.push_back(FakeDiscDrive::decode(out[0], out[1]));
+        pulled.push_back(FakeDiscDrive::decode(out[2 * (frames - 1)], out[2 * (frames - 1) + 1]));
+        quiet.push_back(engine.isQuiet());
+    };
+    std::uint32_t drop = 3000;
+    engine.setChangeHandler([&](const std::function<void()>& change, PcmSource::Change) {
+        engine.discard(drop);
+        held -= drop;
+        change();
+        take(1000, true);
+    });
+    engine.setVolume(VolumeRamp::Channel::left, 1.0, 0);
+    EXPECT_EQ(pulled, (std::vector<FakeDiscDrive::Origin>{{1, from}, {1, from + 999}}))
+        << "the frames from the point, handed out again";
+
+    pulled.clear();
+    quiet.clear();
+    drop = 1000;
+    engine.pause();
+    take(1000, false);
+    take(410, false);
+    EXPECT_EQ(pulled, (std::vector<FakeDiscDrive::Origin>(6, FakeDiscDrive::Origin{0, 0})));
+    EXPECT_EQ(quiet, (std::vector<bool>{false, false, true}))
+        << "it rests only once what it kept before the point has played";
+
+    pulled.clear();
+    drop = held;
+    engine.resume();
+    EXPECT_EQ(pulled.front(), (FakeDiscDrive::Origin{1, from}))
+        << "the pause took the frames back from its point";
+    engine.setChangeHandler({});
+}
+
 TEST_F(AudioEngineTest, EveryChangeOfWhatIsHeardGoesThroughTheOutput)
 {
     struct Row {
@@ -262,7 +312,7 @@ TEST_F(AudioEngineTest, EveryChangeOfWhatIsHeardGoesThroughTheOutput)
     std::vector<bool> quietAfter;
     // The engine's lock is free while the handler runs, and the change is in
     // force once it has run: an output asks at once whether to go on pulling.
-    engine.setChangeHandler([&](const std::function<void()>& change) {
+    engine.setChangeHandler([&](const std::function<void()>& change, PcmSource::Change) {
         ++changes;
         engine.discard(0);
         change();

@@ -1,0 +1,231 @@
+// Where the sound before a change meets the sound after it, through an output
+// that holds frames the way a sound server does: a queue of a quarter of a
+// second, the first 20 ms of it already in the sink (no change drops those),
+// and a server that runs dry, silent and keeping its place, while the output
+// is frozen. Every frame of the disc must be heard once, in order, at the
+// level in force where it is heard, with silence only where it was asked for.
+#include "DeviceTestEnvironment.h"
+#include "IMMAudioCD.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kHeldFrames = 11025; // 250 ms
+constexpr std::uint32_t kSinkFrames = 882;   // 20 ms
+// A run of silence this long is a gap; a tone may cross zero on both channels for a frame.
+constexpr std::uint32_t kGapFrames = 8;
+// A new volume is heard this soon after it is asked for.
+constexpr std::int64_t kNewLevelWithinMs = 60;
+// The default disc: a lead-in of 2 s, then tracks of 8, 6 and 10 s.
+constexpr std::uint32_t kTrack1Ms = 2000;
+
+std::uint32_t framesOf(double seconds)
+{
+    return static_cast<std::uint32_t>(std::lround(seconds * 44100));
+}
+
+class JoinsAtChangesTest : public testing::Test {
+protected:
+    JoinsAtChangesTest()
+    {
+        env.capture().setQueueFrames(kHeldFrames);
+        env.capture().setSinkFrames(kSinkFrames);
+        device = std::make_unique<IMMAudioCD>(env.titlesProfile());
+    }
+
+    IMMAudioCD& cd() { return *device; }
+
+    void seekMs(std::uint32_t ms)
+    {
+        cd().setTimeFormat(IMMTime::milliseconds);
+        cd().seek(IMMTime(ms));
+        cd().setTimeFormat(IMMTime::trackMinuteSecondFrame);
+    }
+
+    // The output (and the whole player with it) stops writing for a while.
+    void freezeMs(std::uint32_t ms)
+    {
+        env.capture().freeze(framesOf(ms / 1000.0));
+        env.advance(ms);
+    }
+
+    void setLevel(unsigned long level)
+    {
+        levelAsked.push_back({env.nowMs(), level / 100.0});
+        cd().setVolume(level);
+    }
+
+    // Walks what was heard from clock time `fromMs` on, from track 1 frame
+    // `frame`: each frame is the next one of the disc at the level in force
+    // (or at the next level asked for, from where that is first heard), or
+    // silence; the play may move to the places in `jumps`, in order.
+    ::testing::AssertionResult everyFrameOnce(std::int64_t fromMs, std::uint32_t frame, std::size_t gaps,
+                                              std::vector<std::uint32_t> jumps = {})
+    {
+        const std::uint64_t first = env.frameAtMs(fromMs);
+        const std::uint64_t count = env.capture().framesConsumed() - first;
+        const auto heard = env.capture().frames(first, count);
+        std::uint32_t place = frame;
+        std::size_t level = 0; // index into levelAsked, 0 before any
+        std::size_t jump = 0;
+        std::size_t gapsHeard = 0;
+        std::uint32_t silent = 0;
+        const auto matches = [&](const IMMCaptureOutput::Frame& f, std::uint32_t at, double gain) {
+            const auto want = env.disc().sampleAt(1, at);
+            return f.left == static_cast<std::int16_t>(std::lround(want.left * gain)) &&
+                   f.right == static_cast<std::int16_t>(std::lround(want.right * gain));
+        };
+        const auto gainOf = [&](std::size_t i) { return i == 0 ? 1.0 : levelAsked[i - 1].gain; };
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const auto& f = heard[i];
+            const double ms = static_cast<double>(fromMs) + static_cast<double>(i) / 44.1;
+            if (matches(f, place, gainOf(level))) {
+                // Frames at both levels alike tell nothing about the level.
+            } else if (level < levelAsked.size() && matches(f, place, gainOf(level + 1))) {
+                ++level;
+                const std::int64_t asked = levelAsked[level - 1].ms;
+                if (ms < static_cast<double>(asked) || ms > static_cast<double>(asked + kNewLevelWithinMs))
+                    return ::testing::AssertionFailure()
+                           << "the level asked for at " << asked << " ms is first heard at " << ms << " ms";
+            } else if (jump < jumps.size() && matches(f, jumps[jump], gainOf(level))) {
+                place = jumps[jump++];
+            } else if (f.left == 0 && f.right == 0) {
+                if (++silent == kGapFrames)
+                    ++gapsHeard;
+                continue;
+            } else {
+                const auto where = env.heardAt(static_cast<std::int64_t>(ms));
+                return ::testing::AssertionFailure()
+                       << "at " << ms << " ms the frame heard is not track 1 frame " << place << " (heard: "
+                       << (where ? "track " + std::to_string(where->track) + " frame " +
+                                       std::to_string(where->frameInTrack)
+                                 : std::string("no mark"))
+                       << ")";
+            }
+            silent = 0;
+            ++place;
+        }
+        if (gapsHeard != gaps)
+            return ::testing::AssertionFailure() << gapsHeard << " gaps heard, " << gaps << " asked for";
+        if (jump != jumps.size())
+            return ::testing::AssertionFailure() << "only " << jump << " of the moves were heard";
+        if (level != levelAsked.size())
+            return ::testing::AssertionFailure() << "only " << level << " of the levels asked for were heard";
+        return ::testing::AssertionSuccess();
+    }
+
+    struct Asked {
+        std::int64_t ms = 0;
+        double gain = 1.0;
+    };
+    std::vector<Asked> levelAsked;
+    DeviceTestEnvironment env;
+    std::unique_ptr<IMMAudioCD> device;
+};
+
+TEST_F(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> changes; // from one second into track 1
+        std::size_t gaps;
+        std::vector<std::uint32_t> jumps;
+    };
+    const Row rows[] = {
+        {"pause right after an underrun",
+         [&] {
+             freezeMs(600);
+             env.advance(30);
+             cd().pause();
+             env.advance(300);
+             cd().play();
+         },
+         2,
+         {}},
+        {"volume step right after an underrun",
+         [&] {
+             freezeMs(600);
+             env.advance(30);
+             setLevel(50);
+         },
+         1,
+         {}},
+        {"pause and resume within 100 ms of each other",
+         [&] {
+             cd().pause();
+             env.advance(60);
+             cd().play();
+             env.advance(60);
+             cd().pause();
+             env.advance(40);
+             cd().play();
+             env.advance(20);
+             cd().pause();
+             env.advance(500);
+             cd().play();
+         },
+         3,
+         {}},
+        {"volume steps 30 ms apart",
+         [&] {
+             for (int step = 0; step < 12; ++step) {
+                 setLevel(step % 2 == 0 ? 50 : 100);
+                 env.advance(30);
+             }
+         },
+         0,
+         {}},
+        {"volume steps while paused and on resume",
+         [&] {
+             setLevel(50);
+             env.advance(30);
+             cd().pause();
+             env.advance(100);
+             setLevel(100);
+             env.advance(30);
+             cd().play();
+             env.advance(20);
+             setLevel(50);
+         },
+         1,
+         {}},
+        {"seek within 100 ms of a resume",
+         [&] {
+             cd().pause();
+             env.advance(200);
+             cd().play();
+             env.advance(50);
+             seekMs(kTrack1Ms + 5000);
+             cd().play();
+         },
+         1,
+         {framesOf(5.0)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        cd().stop();
+        cd().setVolume(100);
+        cd().goToEntry(1);
+        levelAsked.clear();
+        env.advance(500);
+        const std::int64_t played = env.nowMs();
+        cd().play();
+        env.advance(1000);
+        row.changes();
+        env.advance(1000);
+        cd().stop();
+        env.advance(500);
+        // The sound starts from the sink's silence with the track's first frame.
+        EXPECT_TRUE(everyFrameOnce(played + 20, 0, row.gaps + 1, row.jumps));
+    }
+}
+
+} // namespace
