@@ -1,8 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
 class IMMClock;
 class PcmSource;
 
@@ -11,15 +8,12 @@ class PcmSource;
 // until stop(); the source must outlive that.
 class AudioOutput {
 public:
-    // Called at most once, from any thread, when the output has stopped working.
-    using FailureHandler = std::function<void(const std::string& reason)>;
-
     AudioOutput() = default;
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
     virtual ~AudioOutput() = default;
 
     // Raises IDeviceError when the output cannot start.
-    virtual void start(PcmSource& source, IMMClock& clock, FailureHandler failed) = 0;
+    virtual void start(PcmSource& source, IMMClock& clock) = 0;
     virtual void stop() = 0;
 };

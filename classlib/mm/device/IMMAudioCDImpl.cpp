@@ -117,14 +117,6 @@ void IMMAudioCD::Impl::open()
 
 void IMMAudioCD::Impl::startOutput()
 {
-    std::weak_ptr<Impl*> token = alive;
-    std::shared_ptr<IMMClock> reportClock = clock;
-    auto failed = [token, reportClock](const std::string& reason) {
-        reportClock->post([token, reason] {
-            if (const auto impl = token.lock())
-                (*impl)->fallBackToSilence(reason);
-        });
-    };
     switch (IMMDeviceEnvironment::output()) {
     case IMMDeviceEnvironment::Output::capture:
         output = IMMDeviceEnvironment::captureOutput();
@@ -137,20 +129,7 @@ void IMMAudioCD::Impl::startOutput()
         output = std::make_shared<ServerAudioOutput>();
         break;
     }
-    output->start(*engine, *clock, failed);
-}
-
-void IMMAudioCD::Impl::fallBackToSilence(const std::string& reason)
-{
-    static bool told = false;
-    if (!told) {
-        told = true;
-        reportStrayFailure(reason + "; playing on without sound");
-    }
-    if (output)
-        output->stop();
-    output = std::make_shared<SilentAudioOutput>();
-    output->start(*engine, *clock, {});
+    output->start(*engine, *clock);
 }
 
 bool IMMAudioCD::Impl::loadDisc()

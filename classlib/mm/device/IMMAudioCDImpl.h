@@ -27,7 +27,6 @@ struct IMMAudioCD::Impl : AudioCdTransport::Listener {
 
     void open();
     void startOutput();
-    void fallBackToSilence(const std::string& reason);
     bool loadDisc();
     bool discInserted();
     bool discRemoved();
@@ -61,6 +60,4 @@ struct IMMAudioCD::Impl : AudioCdTransport::Listener {
     std::shared_ptr<AudioOutput> output;
     std::unique_ptr<AudioCdTransport> transport;
     std::unique_ptr<DiscPresencePoller> poller;
-    // Reports of the output hold a weak copy; once the device is gone they do nothing.
-    std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
 };

@@ -38,7 +38,7 @@ void IMMCaptureOutput::freeze(std::uint32_t frames)
     frozenFrames = frames;
 }
 
-void IMMCaptureOutput::start(PcmSource& newSource, IMMClock& clock, FailureHandler)
+void IMMCaptureOutput::start(PcmSource& newSource, IMMClock& clock)
 {
     stop();
     {

@@ -45,7 +45,7 @@ public:
     // the queue at once.
     void freeze(std::uint32_t frames);
 
-    void start(PcmSource& source, IMMClock& clock, FailureHandler failed) override;
+    void start(PcmSource& source, IMMClock& clock) override;
     void stop() override;
 
     // Recording is on from the start; off, frames are consumed and dropped.

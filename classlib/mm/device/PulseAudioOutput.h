@@ -1,9 +1,8 @@
 #pragma once
 
-#include "AudioOutput.h"
-
 #include <functional>
 #include <memory>
+#include <string>
 
 class PcmSource;
 
@@ -24,7 +23,7 @@ class PulseAudioOutput {
 public:
     // Called on the main loop's thread, with its lock held.
     using ReadyHandler = std::function<void()>;
-    using FailureHandler = AudioOutput::FailureHandler;
+    using FailureHandler = std::function<void(const std::string& reason)>;
 
     PulseAudioOutput();
     ~PulseAudioOutput();

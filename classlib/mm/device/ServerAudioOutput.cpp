@@ -29,12 +29,12 @@ ServerAudioOutput::~ServerAudioOutput()
     stop();
 }
 
-void ServerAudioOutput::start(PcmSource& newSource, IMMClock& newClock, FailureHandler)
+void ServerAudioOutput::start(PcmSource& newSource, IMMClock& newClock)
 {
     stop();
     source = &newSource;
     clock = &newClock;
-    silence->start(newSource, newClock, {});
+    silence->start(newSource, newClock);
     retryTimer = newClock.createTimer([this] { retry(); });
     retryTimer->start(kRetryMs);
     connect();
@@ -96,7 +96,7 @@ void ServerAudioOutput::lost(std::uint64_t which, const std::string& reason)
     server.reset();
     if (streaming) {
         streaming = false;
-        silence->start(*source, *clock, {});
+        silence->start(*source, *clock);
         retryTimer->start(kRetryMs);
     }
     tell(reason);

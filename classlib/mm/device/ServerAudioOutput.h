@@ -27,7 +27,7 @@ public:
     ~ServerAudioOutput() override;
 
     // Never fails: without a server the source plays on in silence.
-    void start(PcmSource& source, IMMClock& clock, FailureHandler failed) override;
+    void start(PcmSource& source, IMMClock& clock) override;
     void stop() override;
 
 private:

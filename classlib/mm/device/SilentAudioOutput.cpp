@@ -18,7 +18,7 @@ SilentAudioOutput::~SilentAudioOutput()
     stop();
 }
 
-void SilentAudioOutput::start(PcmSource& newSource, IMMClock& clock, FailureHandler)
+void SilentAudioOutput::start(PcmSource& newSource, IMMClock& clock)
 {
     stop();
     // Set before the pacing starts: the pacing thread reads it from then on.

@@ -19,7 +19,7 @@ public:
     explicit SilentAudioOutput(ChangeHandler changed = {});
     ~SilentAudioOutput() override;
 
-    void start(PcmSource& source, IMMClock& clock, FailureHandler failed) override;
+    void start(PcmSource& source, IMMClock& clock) override;
     void stop() override;
 
 private:

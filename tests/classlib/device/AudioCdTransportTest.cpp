@@ -46,7 +46,7 @@ protected:
         : drive(std::make_shared<FakeDiscDrive>(kSectors)), engine(drive, clock, AudioEngine::Reading::onDemand),
           transport(clock, engine, *this)
     {
-        capture.start(engine, clock, {});
+        capture.start(engine, clock);
     }
     ~AudioCdTransportTest() override { capture.stop(); }
 

@@ -34,7 +34,7 @@ protected:
                 onEnd();
         });
         engine.setDisc(std::make_shared<IMMDiscToc>(drive->readToc()));
-        capture.start(engine, clock, {});
+        capture.start(engine, clock);
     }
     ~AudioEngineTest() override { capture.stop(); }
 
@@ -381,7 +381,7 @@ TEST(AudioEngineOnThreadTest, ReadsAheadOnItsOwnThreadWithoutLosingOrReorderingF
         if (end == AudioEngine::PlayEnd::reached && ++ends == 1)
             engine.play(trackRange(3), std::nullopt);
     });
-    capture.start(engine, clock, {});
+    capture.start(engine, clock);
     const FrameRange first{trackRange(2).end - 13230, trackRange(2).end}; // the last 0.3 s of track 2
     engine.play(first, trackRange(3));
     QElapsedTimer patience;

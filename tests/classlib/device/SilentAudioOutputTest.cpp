@@ -27,7 +27,7 @@ struct SilentRig {
           engine(drive, clock, AudioEngine::Reading::onDemand)
     {
         engine.setDisc(std::make_shared<IMMDiscToc>(drive->readToc()));
-        output.start(engine, clock, {});
+        output.start(engine, clock);
     }
     ~SilentRig() { output.stop(); }
 
@@ -142,7 +142,7 @@ TEST(SilentAudioOutputTakeOver, WhatTheOutputBeforeHeldCountsAsGoneSoThePlayEnds
     rig.engine.pull(frames.data(), kHandedOut);
     rig.engine.setOutputLatency(kFramesPerSecond / 4);
 
-    rig.output.start(rig.engine, rig.clock, {});
+    rig.output.start(rig.engine, rig.clock);
     EXPECT_EQ(rig.engine.position(), track1().start + kHandedOut);
     rig.clock.advance(3000);
     EXPECT_EQ(ends, std::vector<std::int64_t>{1500});
