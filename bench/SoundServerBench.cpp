@@ -172,8 +172,8 @@ void playJoins(IMMAudioCD& device, int count, std::uint32_t trackMs,
         note("resume", devicePlace(device), -1);
         device.play();
         runEvents(400);
-        // A seek within the entry that plays, well inside it: a seek asked
-        // just after an entry began may move to the last entry instead.
+        // A seek within the entry that plays, well inside it, so that the
+        // join measured is the seek's own and not that of two entries.
         here = devicePlace(device);
         while (here % (std::int64_t{trackMs} * 441 / 10) < 44100 ||
                here % (std::int64_t{trackMs} * 441 / 10) > std::int64_t{trackMs} * 441 / 10 - 2 * 44100) {

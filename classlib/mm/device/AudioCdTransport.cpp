@@ -125,13 +125,20 @@ void AudioCdTransport::unload()
     contents = IMMAudioCDContents();
     entry = 0;
     state = Mode::noDisc;
+    wentOnUnhandled = false;
     stoppedAt = 0;
+}
+
+bool AudioCdTransport::hasGoneOn() const
+{
+    return (state == Mode::playing || state == Mode::paused) && playGoesOn && engine.isNextHeard();
 }
 
 void AudioCdTransport::stopDrive()
 {
     endWhilePaused = false;
     if (state == Mode::playing || state == Mode::paused) {
+        wentOnUnhandled = hasGoneOn();
         stoppedAt = engine.position();
         engine.stop();
         state = Mode::stopped;
@@ -184,12 +191,26 @@ void AudioCdTransport::play(std::optional<DiscFrame> from, std::optional<DiscFra
         }
         return;
     }
+    const bool goneOn = wentOnUnhandled || hasGoneOn();
+    wentOnUnhandled = false;
+    bool movedOn = false;
     FrameRange range;
     if (!from && !to) {
         // The current entry from the current position; from outside the
         // entry, the first entry or the last one, whole.
         const DiscFrame at = position();
         range = entryRange(entry);
+        if (goneOn && (at < range.start || at > range.end) && entry < contents.numberOfEntries()) {
+            // The play went on into the next entry without a break and that
+            // is where the position lies, but the end of this entry has not
+            // been handled yet: the move to the next entry comes first.
+            const FrameRange next = entryRange(entry + 1);
+            if (at >= next.start && at <= next.end) {
+                ++entry;
+                range = next;
+                movedOn = true;
+            }
+        }
         if (at < range.start) {
             entry = 1;
             range = entryRange(entry);
@@ -210,6 +231,8 @@ void AudioCdTransport::play(std::optional<DiscFrame> from, std::optional<DiscFra
                                     ": the start lies after the end of the entry");
     }
     startPlay(range, endAction);
+    if (movedOn)
+        listener.trackStarted(trackTimeAt(position()));
 }
 
 void AudioCdTransport::stop()
@@ -253,6 +276,7 @@ void AudioCdTransport::goToEntry(unsigned long number)
                                 driveName + ", which has " + std::to_string(count) + " entries");
     const bool wasPlaying = state == Mode::playing;
     stopDrive();
+    wentOnUnhandled = false;
     entry = number;
     const FrameRange range = entryRange(number);
     if (scanning)
@@ -281,6 +305,7 @@ void AudioCdTransport::startScan(Direction direction)
     requireDisc("scan");
     endScan();
     stopDrive();
+    wentOnUnhandled = false;
     scanning = true;
     ++scanGeneration;
     scanDirection = direction;

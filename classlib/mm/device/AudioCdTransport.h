@@ -77,6 +77,7 @@ private:
     FrameRange entryRange(unsigned long entry) const;
     DiscFrame clampToDisc(DiscFrame frame) const;
     void startPlay(FrameRange range, EndAction endAction);
+    bool hasGoneOn() const;
     void stopDrive();
     void endScan();
     void onPositionTimer();
@@ -97,6 +98,10 @@ private:
     bool playGoesOn = false;
     EndAction playEnd = EndAction::moveOn;
     bool endWhilePaused = false;
+    // The drive was stopped after the play had gone on into the next entry,
+    // before the end of the current one was handled; the next play from the
+    // position moves on to that entry first.
+    bool wentOnUnhandled = false;
     std::uint64_t plays = 0;
 
     bool scanning = false;

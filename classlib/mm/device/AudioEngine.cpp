@@ -181,9 +181,9 @@ bool AudioEngine::isActive() const
     return state != State::idle;
 }
 
-DiscFrame AudioEngine::position() const
+// Index in the stream of the frame the output is playing now; `mutex` held.
+std::uint64_t AudioEngine::heardStream() const
 {
-    const std::lock_guard lock(mutex);
     std::uint64_t held = latency;
     // An output that writes in large chunks says what it holds only when it
     // writes; in between, that plays out as time goes.
@@ -191,7 +191,19 @@ DiscFrame AudioEngine::position() const
         const std::int64_t elapsedMs = std::max<std::int64_t>(0, clock.nowMs() - latencySetMs);
         held -= std::min<std::uint64_t>(held, static_cast<std::uint64_t>(elapsedMs) * kFramesPerSecond / 1000);
     }
-    const std::uint64_t played = streamIndex - std::min<std::uint64_t>(held, streamIndex);
+    return streamIndex - std::min<std::uint64_t>(held, streamIndex);
+}
+
+bool AudioEngine::isNextHeard() const
+{
+    const std::lock_guard lock(mutex);
+    return state != State::idle && next && endHanded && heardStream() >= endStream;
+}
+
+DiscFrame AudioEngine::position() const
+{
+    const std::lock_guard lock(mutex);
+    const std::uint64_t played = heardStream();
     const Marker* found = nullptr;
     for (const auto& m : markers) {
         if (m.stream > played)

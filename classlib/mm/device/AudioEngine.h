@@ -82,6 +82,9 @@ public:
     bool isActive() const;
     // The frame the output is playing now.
     DiscFrame position() const;
+    // The play has gone on into the range named as next, and that is being
+    // heard: its end report may still be on its way.
+    bool isNextHeard() const;
 
     void setVolume(VolumeRamp::Channel channel, double gain, std::uint32_t rampFrames);
     bool isRamping() const;
@@ -126,6 +129,7 @@ private:
     };
 
     bool wantsData() const;
+    std::uint64_t heardStream() const;
     bool readChunk(std::unique_lock<std::mutex>& lock);
     void flush();
     void fail(const std::string& reason);

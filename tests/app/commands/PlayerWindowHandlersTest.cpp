@@ -687,6 +687,52 @@ TEST_F(PlayerLongDiscTest, ThirtySecondMovesWorkOnTheEntryTheObserverFollows)
     }
 }
 
+TEST_F(PlayerLongDiscTest, CommandsJustAfterAnEntryBeganByItselfWorkOnTheEntryTheyFind)
+{
+    // Entry 1 has played out and entry 2 is heard for a tenth of a second,
+    // but the end of entry 1 has not reached the player yet. What each
+    // command plays agrees with where the display ends up.
+    struct Row {
+        const char* name;
+        unsigned long command;
+        unsigned track; // heard half a second after the posted commands ran
+        double seconds;
+    };
+    const Row rows[] = {
+        {"forward 30 s: plays on from there, then the next entry", forward30SecondsCommand, 3, 0.5},
+        {"back 30 s: into entry 1", back30SecondsCommand, 1, 30.6},
+        {"scan forward left: plays on in entry 2", scanForwardCommand, 2, 0.6},
+        {"scan backward left: plays on in entry 2", scanBackwardCommand, 2, 0.6},
+        {"play: plays on in entry 2", playCommand, 2, 0.6},
+        {"next entry", nextEntryCommand, 2, 0.5},
+        {"restart", restartEntryCommand, 1, 0.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        giveCommand(window, stopCommand);
+        giveCommand(window, playCommand);
+        runPosted();
+        env().clock().holdPosted(true);
+        env().advance(60100);
+        ASSERT_EQ(window.currentTrack, 1u);
+        ASSERT_TRUE(heardNow());
+        ASSERT_EQ(heardNow()->track, 2u);
+
+        EXPECT_TRUE(giveCommand(window, row.command));
+        runPosted();
+        env().clock().holdPosted(false);
+        env().advance(500);
+        runPosted();
+
+        EXPECT_EQ(cd().mode(), IMMDevice::playing);
+        ASSERT_TRUE(heardNow());
+        EXPECT_EQ(heardNow()->track, row.track);
+        EXPECT_NEAR(heardNow()->seconds(), row.seconds, 0.05);
+        EXPECT_EQ(window.currentTrack, row.track) << "the display follows";
+        EXPECT_EQ(window.currentEntry, static_cast<std::int32_t>(row.track));
+    }
+}
+
 // ---- Track slider --------------------------------------------------------------------------
 
 TEST(PlayerSliderJump, ReleasingTheArmOnAnotherEntryGoesThereInEveryState)

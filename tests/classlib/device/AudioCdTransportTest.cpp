@@ -453,6 +453,94 @@ TEST_F(AudioCdTransportTest, AnEndReportOvertakenByAPauseCountsOnResuming)
     EXPECT_EQ(transport.currentEntry(), 2u);
 }
 
+TEST_F(AudioCdTransportTest, APlayFromJustAfterAnEntryWentOnStaysInTheEntryHeard)
+{
+    // The play has gone on into entry 2 and is heard there, but the end of
+    // entry 1 has not been handled yet. A play from the position carries on
+    // in entry 2, whatever stopped or moved the drive in between, and reports
+    // its start once; a move back into entry 1 plays entry 1. Each action
+    // returns the position the play is to start from.
+    struct Row {
+        const char* name;
+        std::function<DiscFrame(DiscFrame at, DiscFrame firstEnd)> act;
+        bool movesOn;
+    };
+    const auto play = [this] { transport.play(std::nullopt, std::nullopt, true, EndAction::moveOn); };
+    const Row rows[] = {
+        {"play",
+         [&](DiscFrame at, DiscFrame) {
+             play();
+             return at;
+         },
+         true},
+        {"stop, play",
+         [&](DiscFrame at, DiscFrame) {
+             transport.stop();
+             play();
+             return at;
+         },
+         true},
+        {"seek ahead, play",
+         [&](DiscFrame at, DiscFrame) {
+             transport.seek(at + kFramesPerSecond / 2);
+             play();
+             return at + kFramesPerSecond / 2;
+         },
+         true},
+        {"pause, stop, play",
+         [&](DiscFrame at, DiscFrame) {
+             transport.pause();
+             transport.stop();
+             play();
+             return at;
+         },
+         true},
+        {"seek back into entry 1, play",
+         [&](DiscFrame, DiscFrame firstEnd) {
+             transport.seek(firstEnd - kFramesPerSecond);
+             play();
+             return firstEnd - kFramesPerSecond;
+         },
+         false},
+    };
+    const std::vector<unsigned long> orders[] = {{1, 2, 3}, {3, 1, 2}, {2, 1}};
+    for (const auto& row : rows) {
+        for (const auto& order : orders) {
+            SCOPED_TRACE(std::string(row.name) + " in order " + ::testing::PrintToString(order));
+            load(order);
+            play();
+            const auto entryMs = static_cast<std::uint32_t>(kSectors[order[0] - 1] * 1000 / 75);
+            clock.holdPosted(true);
+            clock.advance(entryMs + 100);
+            const DiscFrame at = transport.position();
+            ASSERT_EQ(transport.trackTimeAt(at).track(), order[1]) << "heard in entry 2";
+            events.clear();
+            const std::uint64_t start = streamIndexNow();
+            const DiscFrame from = row.act(at, trackEnd(static_cast<unsigned>(order[0])));
+            clock.holdPosted(false);
+            clock.advance(100);
+
+            const unsigned long entry = row.movesOn ? 2 : 1;
+            const unsigned track = static_cast<unsigned>(order[entry - 1]);
+            EXPECT_EQ(transport.currentEntry(), entry);
+            EXPECT_EQ(transport.mode(), Mode::playing);
+            EXPECT_EQ(heard(start), (FakeDiscDrive::Origin{track, from - trackStart(track)}));
+            std::vector<std::string> starts;
+            for (const auto& e : events) {
+                if (e.what == "track")
+                    starts.push_back(e.what + " " + std::to_string(e.track) + " at " +
+                                     std::to_string(e.position));
+            }
+            const std::vector<std::string> expected =
+                row.movesOn ? std::vector<std::string>{"track " + std::to_string(track) + " at " +
+                                                       std::to_string(from)}
+                            : std::vector<std::string>{};
+            EXPECT_EQ(starts, expected);
+            transport.stop();
+        }
+    }
+}
+
 TEST_F(AudioCdTransportTest, APlayThatFailsEndsQuietly)
 {
     load();
