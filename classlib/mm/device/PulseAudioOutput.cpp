@@ -184,6 +184,38 @@ struct PulseAudioOutput::Connection {
         return timing && !timing->read_index_corrupt && !timing->write_index_corrupt;
     }
 
+    // Writes `bytes` (whole frames) in the blocks the server lends, each
+    // filled by `fill`, from an absolute place in the stream when `at` is
+    // given. False when the stream failed; true also when the server took
+    // less for now.
+    bool writeBlocks(std::size_t bytes, std::optional<std::int64_t> at,
+                     const std::function<void(void*, std::size_t)>& fill)
+    {
+        while (bytes > 0) {
+            void* data = nullptr;
+            std::size_t size = bytes;
+            if (pa_stream_begin_write(stream, &data, &size) != 0 || !data) {
+                fail();
+                return false;
+            }
+            size = std::min(size - size % kBytesPerFrame, bytes);
+            if (size == 0) {
+                pa_stream_cancel_write(stream);
+                return true;
+            }
+            fill(data, size);
+            const pa_seek_mode_t mode = at ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE;
+            if (pa_stream_write(stream, data, size, nullptr, at.value_or(0), mode) != 0) {
+                pa_stream_cancel_write(stream);
+                fail();
+                return false;
+            }
+            at.reset();
+            bytes -= size;
+        }
+        return true;
+    }
+
     // On the main loop's thread, with its lock held (or in a change).
     // Writes from an absolute place in the stream when `at` is given.
     void write(std::size_t bytes, std::optional<std::int64_t> at = std::nullopt)
@@ -200,29 +232,11 @@ struct PulseAudioOutput::Connection {
                 scheduleRetry();
             }
         }
-        bytes -= bytes % kBytesPerFrame;
-        while (bytes > 0) {
-            void* data = nullptr;
-            std::size_t size = bytes;
-            if (pa_stream_begin_write(stream, &data, &size) != 0 || !data) {
-                fail();
-                return;
-            }
-            size -= size % kBytesPerFrame;
-            if (size == 0) {
-                pa_stream_cancel_write(stream);
-                return;
-            }
+        const bool written = writeBlocks(bytes - bytes % kBytesPerFrame, at, [this](void* data, std::size_t size) {
             source->pull(static_cast<std::int16_t*>(data), static_cast<std::uint32_t>(size / kBytesPerFrame));
-            const pa_seek_mode_t mode = at ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE;
-            if (pa_stream_write(stream, data, size, nullptr, at.value_or(0), mode) != 0) {
-                pa_stream_cancel_write(stream);
-                fail();
-                return;
-            }
-            at.reset();
-            bytes -= size;
-        }
+        });
+        if (!written)
+            return;
         source->setDrainingOutputLatency(heldFrames());
         if (source->isQuiet())
             cork(true);
@@ -339,27 +353,9 @@ struct PulseAudioOutput::Connection {
     // Silence that the source does not hand out; no change rewrites it.
     void writeSilence(std::uint64_t frames)
     {
-        std::size_t bytes = static_cast<std::size_t>(frames) * kBytesPerFrame;
-        while (bytes > 0) {
-            void* data = nullptr;
-            std::size_t size = bytes;
-            if (pa_stream_begin_write(stream, &data, &size) != 0 || !data) {
-                fail();
-                return;
-            }
-            size = std::min(size - size % kBytesPerFrame, bytes);
-            if (size == 0) {
-                pa_stream_cancel_write(stream);
-                return;
-            }
-            std::memset(data, 0, size);
-            if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) != 0) {
-                pa_stream_cancel_write(stream);
-                fail();
-                return;
-            }
-            bytes -= size;
-        }
+        const auto bytes = static_cast<std::size_t>(frames) * kBytesPerFrame;
+        if (!writeBlocks(bytes, std::nullopt, [](void* data, std::size_t size) { std::memset(data, 0, size); }))
+            return;
         const pa_timing_info* timing = pa_stream_get_timing_info(stream);
         if (timing && !timing->write_index_corrupt)
             lastPoint = timing->write_index / kBytesPerFrame;
