@@ -538,6 +538,59 @@ struct Event {
     std::int64_t reported = -1;
 };
 
+// A child player's run in one mode over a disc of equal tracks, recorded from
+// the player's sink, with the commands the child logged and the watermarks
+// found in the recording.
+struct RecordedRun {
+    RecordedRun(const char* mode, std::uint32_t tracks, std::uint32_t trackSeconds, int count)
+        : disc(std::vector<std::uint32_t>(tracks, trackSeconds * 75)), tracks(tracks),
+          trackFrames(trackSeconds * 44100), rec("player")
+    {
+        QTemporaryDir directory;
+        const std::string cue = directory.filePath("bench.cue").toStdString();
+        writeCueBin(disc, cue);
+        const std::string logPath = directory.filePath("log").toStdString();
+        runEvents(500);
+        Child player;
+        player.start({self, "play", cue, mode, logPath, std::to_string(count), std::to_string(trackSeconds * 1000)},
+                     {"PULSE_SINK=player"});
+        player.wait();
+        runEvents(300);
+        rec.stop();
+        s = Stream{rec.samples()};
+        std::ifstream in(logPath);
+        Event ev;
+        while (in >> ev.kind >> ev.ns >> ev.place >> ev.reported)
+            events.push_back(ev);
+        marks = DiscWatermark::scan(s.s.data(), s.frames());
+    }
+
+    std::int64_t absoluteOf(const FoundDiscMark& m) const
+    {
+        return std::int64_t{m.mark.track - 1} * trackFrames + std::int64_t{m.mark.sectorInTrack} * kSector;
+    }
+
+    // Whether recorded frame i is the disc's frame at an absolute place.
+    bool holds(std::int64_t i, std::int64_t place) const
+    {
+        if (i < 0 || i >= static_cast<std::int64_t>(s.frames()) || place < 0 ||
+            place >= std::int64_t{tracks} * trackFrames)
+            return false;
+        const auto want = disc.sampleAt(static_cast<unsigned>(place / trackFrames) + 1,
+                                        static_cast<std::uint32_t>(place % trackFrames));
+        const auto at = static_cast<std::size_t>(i);
+        return s.s[2 * at] == want.left && s.s[2 * at + 1] == want.right;
+    }
+
+    const TestDisc disc;
+    const std::uint32_t tracks;
+    const std::uint32_t trackFrames;
+    Recorder rec;
+    Stream s;
+    std::vector<Event> events;
+    std::vector<FoundDiscMark> marks;
+};
+
 struct Summary {
     std::vector<double> latencyMs;
     std::vector<double> offMs;
@@ -551,43 +604,14 @@ struct Summary {
 
 int transitionsMain(int count)
 {
-    QTemporaryDir directory;
-    constexpr std::uint32_t kTrackSeconds = 6;
-    const TestDisc disc(std::vector<std::uint32_t>(8, kTrackSeconds * 75));
-    const std::string cue = directory.filePath("bench.cue").toStdString();
-    writeCueBin(disc, cue);
-    const std::string logPath = directory.filePath("log").toStdString();
-    Recorder rec("player");
-    runEvents(500);
-    Child player;
-    player.start({self, "play", cue, "transitions", logPath, std::to_string(count), std::to_string(kTrackSeconds * 1000)},
-                 {"PULSE_SINK=player"});
-    player.wait();
-    runEvents(300);
-    rec.stop();
-    const Stream s{rec.samples()};
-    std::vector<Event> events;
-    {
-        std::ifstream in(logPath);
-        Event ev;
-        while (in >> ev.kind >> ev.ns >> ev.place >> ev.reported)
-            events.push_back(ev);
-    }
-    const std::uint32_t trackFrames = kTrackSeconds * 44100;
+    RecordedRun run("transitions", 8, 6, count);
+    Recorder& rec = run.rec;
+    const Stream& s = run.s;
+    const std::vector<Event>& events = run.events;
+    const std::vector<FoundDiscMark>& marks = run.marks;
     const auto total = static_cast<std::int64_t>(s.frames());
-    const auto marks = DiscWatermark::scan(s.s.data(), s.frames());
-    const auto absoluteOf = [&](const FoundDiscMark& m) {
-        return std::int64_t{m.mark.track - 1} * trackFrames + std::int64_t{m.mark.sectorInTrack} * kSector;
-    };
-    // Whether recorded frame i is the disc's frame at an absolute place.
-    const auto holds = [&](std::int64_t i, std::int64_t place) {
-        if (i < 0 || i >= total || place < 0 || place >= std::int64_t{8} * trackFrames)
-            return false;
-        const auto want = disc.sampleAt(static_cast<unsigned>(place / trackFrames) + 1,
-                                        static_cast<std::uint32_t>(place % trackFrames));
-        const auto at = static_cast<std::size_t>(i);
-        return s.s[2 * at] == want.left && s.s[2 * at + 1] == want.right;
-    };
+    const auto absoluteOf = [&](const FoundDiscMark& m) { return run.absoluteOf(m); };
+    const auto holds = [&](std::int64_t i, std::int64_t place) { return run.holds(i, place); };
     // The recorded frame that holds a place, reached from its sector's mark,
     // nearest to where the clock map puts it. The map only narrows the search
     // here: the figures taken from the reported place are counted in recorded
@@ -845,43 +869,16 @@ int transitionsMain(int count)
 // only the frames that sound between them, and the silence there.
 int joinsMain(int count)
 {
-    QTemporaryDir directory;
-    constexpr std::uint32_t kTrackSeconds = 6;
-    constexpr std::uint32_t kTracks = 30;
-    const TestDisc disc(std::vector<std::uint32_t>(kTracks, kTrackSeconds * 75));
-    const std::string cue = directory.filePath("bench.cue").toStdString();
-    writeCueBin(disc, cue);
-    const std::string logPath = directory.filePath("log").toStdString();
-    Recorder rec("player");
-    runEvents(500);
-    Child player;
-    player.start({self, "play", cue, "joins", logPath, std::to_string(count), std::to_string(kTrackSeconds * 1000)},
-                 {"PULSE_SINK=player"});
-    player.wait();
-    runEvents(300);
-    rec.stop();
-    const Stream s{rec.samples()};
-    std::vector<Event> events;
-    {
-        std::ifstream in(logPath);
-        Event ev;
-        while (in >> ev.kind >> ev.ns >> ev.place >> ev.reported)
-            events.push_back(ev);
-    }
-    const std::uint32_t trackFrames = kTrackSeconds * 44100;
-    const auto marks = DiscWatermark::scan(s.s.data(), s.frames());
-    const auto absoluteOf = [&](const FoundDiscMark& m) {
-        return std::int64_t{m.mark.track - 1} * trackFrames + std::int64_t{m.mark.sectorInTrack} * kSector;
-    };
+    RecordedRun run("joins", 30, 6, count);
+    const TestDisc& disc = run.disc;
+    Recorder& rec = run.rec;
+    const Stream& s = run.s;
+    const std::vector<Event>& events = run.events;
+    const std::uint32_t trackFrames = run.trackFrames;
+    const std::vector<FoundDiscMark>& marks = run.marks;
+    const auto absoluteOf = [&](const FoundDiscMark& m) { return run.absoluteOf(m); };
     const auto total = static_cast<std::int64_t>(s.frames());
-    const auto holds = [&](std::int64_t i, std::int64_t place) {
-        if (i < 0 || i >= total || place < 0 || place >= std::int64_t{kTracks} * trackFrames)
-            return false;
-        const auto want = disc.sampleAt(static_cast<unsigned>(place / trackFrames) + 1,
-                                        static_cast<std::uint32_t>(place % trackFrames));
-        const auto at = static_cast<std::size_t>(i);
-        return s.s[2 * at] == want.left && s.s[2 * at + 1] == want.right;
-    };
+    const auto holds = [&](std::int64_t i, std::int64_t place) { return run.holds(i, place); };
     // Frames in runs of silence (8 frames or more: a tone may cross zero on
     // both channels for a frame) from `from` to `to`.
     const auto silence = [&](std::int64_t from, std::int64_t to) {
