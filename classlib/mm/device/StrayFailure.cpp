@@ -1,11 +1,13 @@
 #include "StrayFailure.h"
 
+#include "VisibleText.h"
+
 #include <cstdio>
 #include <exception>
 
 void reportStrayFailure(const std::string& text)
 {
-    std::fprintf(stderr, "kestrune: %s\n", text.c_str());
+    std::fprintf(stderr, "kestrune: %s\n", visibleText(text).c_str());
 }
 
 void runGuarded(const std::function<void()>& work)
