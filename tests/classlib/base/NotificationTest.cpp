@@ -11,15 +11,11 @@ namespace {
 const INotificationId kTick = "tick";
 
 struct RecordingObserver : IObserver {
-    explicit RecordingObserver(std::string name, std::vector<std::string>& log)
-        : name(std::move(name)), log(log)
-    {
-    }
+    explicit RecordingObserver(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
     IObserver& dispatchNotificationEvent(const INotificationEvent& event) override
     {
-        log.push_back(name + ":" + event.notificationId() + ":" +
-                      std::to_string(event.eventData().asUnsignedLong()) + ":" +
-                      std::to_string(event.observerData().asUnsignedLong()));
+        log.push_back(name + ":" + event.notificationId() + ":" + std::to_string(event.eventData().asUnsignedLong()) +
+                      ":" + std::to_string(event.observerData().asUnsignedLong()));
         if (onEvent)
             onEvent();
         return *this;
