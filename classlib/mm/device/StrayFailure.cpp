@@ -1,5 +1,6 @@
 #include "StrayFailure.h"
 
+#include "IException.h"
 #include "VisibleText.h"
 
 #include <cstdio>
@@ -14,6 +15,8 @@ void runGuarded(const std::function<void()>& work)
 {
     try {
         work();
+    } catch (const IException& e) {
+        reportStrayFailure(e.text()); // whole: what() would end at a zero byte
     } catch (const std::exception& e) {
         reportStrayFailure(e.what());
     } catch (...) {
