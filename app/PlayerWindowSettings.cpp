@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -140,8 +139,10 @@ void reportSettingsError(IWindow* owner, const IException& error)
 
 void PlayerWindow::loadSettings()
 {
-    // Only the existence test matters here: a file that can't be read counts as missing.
-    if (!std::ifstream(kSettingsProfileName)) {
+    // Only the existence test matters here: a file that can't be read counts as
+    // missing. An input stream's open would wait for ever on a FIFO; this test
+    // never waits, and what is no regular file is left to the profile to refuse.
+    if (!IProfile::fileExists(kSettingsProfileName)) {
         // No settings yet: continuous play off, and the client area sized to what
         // the grid needs plus a margin, near the lower-left corner of the screen.
         continuousPlay = 0;

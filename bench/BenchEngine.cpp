@@ -276,7 +276,7 @@ int main(int argc, char** argv)
         std::printf("  memory after an hour:                 %.1f MB  (must not grow)\n", fast.afterHourMb);
         std::printf("\nPeak resident memory:                   %.1f MB\n", peakResidentMegabytes());
     } catch (const IException& e) {
-        std::fprintf(stderr, "kestrune-bench-engine: %s\n", e.text());
+        std::fprintf(stderr, "kestrune-bench-engine: %s\n", e.text().c_str());
         return 1;
     }
     return 0;

@@ -160,7 +160,7 @@ int runChild(const char* directory)
         std::printf("save %.3f\n", msSince(saveStart));
         std::fflush(stdout);
     } catch (const IException& error) {
-        std::fprintf(stderr, "kestrune-bench-profiles: %s\n", error.text());
+        std::fprintf(stderr, "kestrune-bench-profiles: %s\n", error.text().c_str());
         return 1;
     }
     return 0;
@@ -303,7 +303,7 @@ int runBenchmark()
                     kSomeDiscs, msSince(start));
         return startupMet && applyMet ? 0 : 1;
     } catch (const IException& error) {
-        std::fprintf(stderr, "kestrune-bench-profiles: %s\n", error.text());
+        std::fprintf(stderr, "kestrune-bench-profiles: %s\n", error.text().c_str());
         return 1;
     }
 }

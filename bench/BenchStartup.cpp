@@ -133,7 +133,7 @@ int runChild(int idleSeconds)
             std::fflush(stdout);
         }
     } catch (const IException& error) {
-        std::fprintf(stderr, "kestrune-bench-startup: %s\n", error.text());
+        std::fprintf(stderr, "kestrune-bench-startup: %s\n", error.text().c_str());
         return 1;
     }
     return 0;
@@ -165,7 +165,7 @@ int runBenchmark(int idleSeconds, long otherFiles)
     try {
         prepareChildEnvironment(tray.path().toStdString());
     } catch (const IException& error) {
-        std::fprintf(stderr, "kestrune-bench-startup: %s\n", error.text());
+        std::fprintf(stderr, "kestrune-bench-startup: %s\n", error.text().c_str());
         return 1;
     }
     if (!fillTray(tray.path().toStdString(), otherFiles)) {

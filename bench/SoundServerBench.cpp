@@ -1043,7 +1043,7 @@ int main(int argc, char** argv)
         if (args.size() >= 2 && args[0] == "joins")
             return joinsMain(std::stoi(args[1]));
     } catch (const IException& e) {
-        std::fprintf(stderr, "kestrune-bench-sound: %s\n", e.text());
+        std::fprintf(stderr, "kestrune-bench-sound: %s\n", e.text().c_str());
         return 1;
     }
     std::fprintf(stderr, "usage: kestrune-bench-sound continuous RUNS SECONDS | transitions COUNT | joins COUNT\n");

@@ -6,11 +6,12 @@ IException::IException(std::string text, Severity severity, unsigned long errorI
     texts.push_back(std::move(text));
 }
 
-const char* IException::text(unsigned long indexFromTop) const
+const IString& IException::text(unsigned long indexFromTop) const
 {
+    static const IString none;
     if (indexFromTop >= texts.size())
-        return "";
-    return texts[texts.size() - 1 - indexFromTop].c_str();
+        return none;
+    return texts[texts.size() - 1 - indexFromTop];
 }
 
 IException& IException::appendText(std::string text)
@@ -27,5 +28,5 @@ IException& IException::setSeverity(Severity newSeverity)
 
 const char* IException::what() const noexcept
 {
-    return text(0);
+    return text(0).c_str();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IString.h"
+
 #include <exception>
 #include <string>
 #include <vector>
@@ -14,8 +16,9 @@ public:
     explicit IException(std::string text, Severity severity = Severity::unrecoverable,
                         unsigned long errorId = 0);
 
-    // Text number `indexFromTop` counted from the most recent (0); empty when there is none.
-    const char* text(unsigned long indexFromTop = 0) const;
+    // Text number `indexFromTop` counted from the most recent (0); empty when
+    // there is none. Whole, zero bytes included: a text may quote a file.
+    const IString& text(unsigned long indexFromTop = 0) const;
     unsigned long textCount() const { return static_cast<unsigned long>(texts.size()); }
     IException& appendText(std::string text);
 
@@ -27,7 +30,7 @@ public:
     const char* what() const noexcept override;
 
 private:
-    std::vector<std::string> texts; // oldest first
+    std::vector<IString> texts; // oldest first
     Severity severity;
     unsigned long id;
 };

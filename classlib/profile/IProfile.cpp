@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -52,6 +53,8 @@ constexpr std::chrono::milliseconds kFirstLockRetry{1};
 constexpr std::chrono::milliseconds kLongestLockRetry{20};
 // As many links as the kernel follows in one name before it gives up (ELOOP).
 constexpr int kMostLinks = 40;
+// What mkostemp puts after "<target>." in the name of a temporary copy.
+constexpr std::size_t kTemporarySuffix = 6;
 
 IAccessError accessError(const std::string& text)
 {
@@ -99,6 +102,51 @@ FileStamp stampOf(const struct stat& info)
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// What a file that is no regular one is, for error texts.
+std::string kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISDIR(mode))
+        return "a folder";
+    return "no regular file";
+}
+
+// Opening never waits: without O_NONBLOCK, opening a FIFO waits for a writer,
+// for ever if none comes. Callers make sure first that what they open is a
+// regular file, since opening a device may act on it; the status that comes
+// back tells what was opened in the end. -1 with errno set when it fails.
+int openWithoutWaiting(const std::string& name, int flags, struct stat& info)
+{
+    const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0 && ::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// Whether `name`, in the folder of `target`, is a temporary copy that a write
+// of `target` made: "<target's name>." and the six letters and digits of mkostemp.
+bool isTemporaryCopyName(std::string_view name, std::string_view targetName)
+{
+    if (name.size() != targetName.size() + 1 + kTemporarySuffix || !name.starts_with(targetName) ||
+        name[targetName.size()] != '.')
+        return false;
+    const std::string_view suffix = name.substr(targetName.size() + 1);
+    return std::all_of(suffix.begin(), suffix.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
 }
 
 // The folder of an absolute name, as the kernel would reach it: a ".." in a
@@ -205,6 +253,11 @@ struct IProfile::Impl {
     mutable std::mutex mutex; // guards the snapshot
     mutable Snapshot snapshot;
     std::string nextText; // its memory is reused from write to write
+    // The empty file this object made to lock it, until something is written
+    // into it: a first write that fails takes it away again, so that no empty
+    // profile is left to be read as one that lost its keys.
+    std::optional<std::pair<dev_t, ino_t>> madeEmpty;
+    bool copiesSwept = false; // the stale temporary copies beside the target
 
     // The file a write replaces, open and locked.
     struct Locked {
@@ -237,6 +290,12 @@ struct IProfile::Impl {
     IAccessError readError(int error) const
     {
         return accessError("The profile file \"" + displayName + "\" can't be read: " + systemError(error));
+    }
+
+    IAccessError noRegularFile(const std::string& target, mode_t mode) const
+    {
+        return accessError(theFile(target) + " is " + kindOf(mode) +
+                           ", not a regular file, so it is neither read nor written");
     }
 
     IAccessError writeError(const std::string& target, const std::string& reason) const
@@ -293,16 +352,27 @@ struct IProfile::Impl {
     const Snapshot& current() const
     {
         struct stat info {};
-        if (::stat(path.c_str(), &info) == 0 && snapshot.valid && snapshot.exists &&
-            snapshot.stamp == stampOf(info))
+        const bool found = ::stat(path.c_str(), &info) == 0;
+        if (found && snapshot.valid && snapshot.exists && snapshot.stamp == stampOf(info))
             return snapshot;
-        Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        Descriptor file;
+        if (found) {
+            if (!S_ISREG(info.st_mode)) {
+                forget();
+                throw noRegularFile(path, info.st_mode);
+            }
+            file = Descriptor(openWithoutWaiting(path, O_RDONLY, info));
+        }
         if (file.get() < 0) {
             if (errno != ENOENT)
                 throw readError(errno);
             forget();
             snapshot.valid = true;
             return snapshot;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            forget();
+            throw noRegularFile(path, info.st_mode);
         }
         load(std::move(file));
         return snapshot;
@@ -326,6 +396,11 @@ struct IProfile::Impl {
     // to the file that is to be created.
     std::string target() const
     {
+        // A name the kernel can't follow (too many links on the way, folders
+        // included) leads nowhere, whatever a walk of its last links finds.
+        struct stat named {};
+        if (::stat(path.c_str(), &named) != 0 && errno != ENOENT)
+            throw writeError(path, systemError(errno));
         std::string name = path;
         for (int links = 0;; ++links) {
             struct stat info {};
@@ -365,44 +440,109 @@ struct IProfile::Impl {
 
     // An exclusive lock on the file the profile's name leads to, held until
     // the descriptor closes. Opening creates the file when it is absent, as
-    // the first write would.
-    Locked lock() const
+    // the first write would. Only a regular file, or none, is opened. Every
+    // wait and every new try ends at the same deadline.
+    Locked lock()
     {
         const auto deadline = std::chrono::steady_clock::now() + lockWait;
         auto retry = kFirstLockRetry;
+        const auto waitOrGiveUp = [&](const std::string& target, const std::string& why) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw accessError(theFile(target) + " " + why + " for " + std::to_string(lockWait.count()) +
+                                  " ms. Nothing was written");
+            std::this_thread::sleep_for(retry);
+            retry = std::min(retry * 2, kLongestLockRetry);
+        };
         for (;;) {
             Locked locked;
             locked.target = target();
             struct stat existing {};
-            if (::lstat(locked.target.c_str(), &existing) != 0)
+            bool making = false;
+            if (::lstat(locked.target.c_str(), &existing) != 0) {
+                if (errno != ENOENT)
+                    throw writeError(locked.target, "it can't be reached: " + systemError(errno));
                 checkFolder(locked.target);
-            locked.file = Descriptor(::open(locked.target.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666));
-            if (locked.file.get() < 0)
+                making = true;
+            } else if (!S_ISREG(existing.st_mode)) {
+                throw noRegularFile(locked.target, existing.st_mode);
+            }
+            locked.file = Descriptor(
+                openWithoutWaiting(locked.target, O_RDONLY | (making ? O_CREAT | O_EXCL : 0), locked.info));
+            if (locked.file.get() < 0) {
+                if (making && errno == EEXIST) {
+                    waitOrGiveUp(locked.target, "kept being made and taken away by another program");
+                    continue;
+                }
                 throw writeError(locked.target, "it can't be opened: " + systemError(errno));
+            }
+            if (!S_ISREG(locked.info.st_mode))
+                throw noRegularFile(locked.target, locked.info.st_mode);
+            if (making)
+                madeEmpty = std::pair(locked.info.st_dev, locked.info.st_ino);
             while (::flock(locked.file.get(), LOCK_EX | LOCK_NB) != 0) {
                 if (errno == EINTR)
                     continue;
                 if (errno != EWOULDBLOCK)
                     throw writeError(locked.target, "it can't be locked: " + systemError(errno));
-                if (std::chrono::steady_clock::now() >= deadline)
-                    throw accessError(theFile(locked.target) +
-                                      " is being written by another program or profile: its write lock "
-                                      "was not released within " +
-                                      std::to_string(lockWait.count()) + " ms. Nothing was written");
-                std::this_thread::sleep_for(retry);
-                retry = std::min(retry * 2, kLongestLockRetry);
+                waitOrGiveUp(locked.target, "is being written by another program or profile: its write lock "
+                                            "was not released");
             }
             if (::fstat(locked.file.get(), &locked.info) != 0)
                 throw readError(errno);
             // Both the name, through its links, and the target must still lead
             // to the locked file; a file replaced or removed, or a link changed,
-            // while this writer waited: lock what is in place now.
+            // while this writer waited: lock what is in place now. A name that
+            // no longer leads anywhere but for a missing file never will.
             struct stat named {};
+            if (::stat(path.c_str(), &named) != 0 && errno != ENOENT)
+                throw writeError(path, systemError(errno));
             struct stat targetNamed {};
-            if (::stat(path.c_str(), &named) == 0 && sameFile(named, locked.info) &&
-                ::lstat(locked.target.c_str(), &targetNamed) == 0 && sameFile(targetNamed, locked.info))
+            if (sameFile(named, locked.info) && ::lstat(locked.target.c_str(), &targetNamed) == 0 &&
+                sameFile(targetNamed, locked.info))
                 return locked;
+            waitOrGiveUp(locked.target, "kept being replaced while this program waited to write it");
         }
+    }
+
+    // A failed first write into the empty file this object made: the file
+    // goes again, as long as it is still that empty file in its place.
+    void takeAwayMadeEmpty(const Locked& locked)
+    {
+        struct stat now {};
+        struct stat inPlace {};
+        if (!madeEmpty || *madeEmpty != std::pair(locked.info.st_dev, locked.info.st_ino) ||
+            ::fstat(locked.file.get(), &now) != 0 || now.st_size != 0 ||
+            ::lstat(locked.target.c_str(), &inPlace) != 0 || !sameFile(inPlace, now))
+            return;
+        // Nothing more can be done about a file that won't go: the write's own error is the one told.
+        if (::unlink(locked.target.c_str()) == 0) {
+            madeEmpty.reset();
+            forget();
+        }
+    }
+
+    // Temporary copies beside the target that a writer killed mid-write left
+    // behind. Under the lock of the file in place no other writer has one in
+    // progress: a writer makes its copy only while it holds that lock. Only
+    // regular files of this process's owner or the target's are taken.
+    void sweepTemporaryCopies(const Locked& locked)
+    {
+        copiesSwept = true;
+        const std::string folder = folderOf(locked.target);
+        const std::string targetName = locked.target.substr(locked.target.rfind('/') + 1);
+        DIR* listing = ::opendir(folder.c_str());
+        if (listing == nullptr)
+            return; // the write itself tells what is wrong with the folder
+        while (const dirent* entry = ::readdir(listing)) {
+            struct stat info {};
+            if (!isTemporaryCopyName(entry->d_name, targetName) ||
+                ::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(info.st_mode) || (info.st_uid != ::geteuid() && info.st_uid != locked.info.st_uid))
+                continue;
+            // A copy that won't go is left; it takes nothing from this write.
+            (void)::unlinkat(::dirfd(listing), entry->d_name, 0);
+        }
+        ::closedir(listing);
     }
 
     // Writes a temporary file beside the target, with the target's permissions,
@@ -414,6 +554,8 @@ struct IProfile::Impl {
             throw accessError(theFile(locked.target) + " is not writable: " + refused +
                               "; it keeps what it held before");
         checkFolder(locked.target);
+        if (!copiesSwept)
+            sweepTemporaryCopies(locked);
         std::string temporary = locked.target + ".XXXXXX";
         Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
         if (file.get() < 0)
@@ -422,6 +564,19 @@ struct IProfile::Impl {
             ::unlink(temporary.c_str());
             return writeError(locked.target, systemError(error));
         };
+        // The new file takes the place of the old one with its owner, group
+        // and mode, so that whoever could read it before still can (root
+        // writing another user's file, a group's shared file). The owner first:
+        // changing it clears the set-id bits that the mode then sets again.
+        struct stat made {};
+        if (::fstat(file.get(), &made) != 0)
+            throw fail(errno);
+        if ((made.st_uid != locked.info.st_uid || made.st_gid != locked.info.st_gid) &&
+            ::fchown(file.get(), locked.info.st_uid, locked.info.st_gid) != 0) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            throw writeError(locked.target, "its owner and group can't be kept: " + systemError(error));
+        }
         if (::fchmod(file.get(), locked.info.st_mode & 07777) != 0)
             throw fail(errno);
         std::size_t written = 0;
@@ -443,6 +598,7 @@ struct IProfile::Impl {
             throw fail(errno);
         snapshot.stamp = stampOf(info);
         snapshot.file = std::move(file);
+        madeEmpty.reset();
     }
 
     // Where the application that a write changed lies in the new text.
@@ -531,7 +687,8 @@ struct IProfile::Impl {
         const Locked locked = lock();
         if (!(snapshot.valid && snapshot.exists && snapshot.stamp == stampOf(locked.info))) {
             // Under the lock the target leads to the locked file: no writer can replace it.
-            Descriptor file(::open(locked.target.c_str(), O_RDONLY | O_CLOEXEC));
+            struct stat info {};
+            Descriptor file(openWithoutWaiting(locked.target, O_RDONLY, info));
             if (file.get() < 0)
                 throw readError(errno);
             load(std::move(file));
@@ -541,7 +698,12 @@ struct IProfile::Impl {
         const std::optional<Edit> edit = changedText(application, elements, nextText);
         if (!edit)
             return;
-        replace(locked, nextText);
+        try {
+            replace(locked, nextText);
+        } catch (...) {
+            takeAwayMadeEmpty(locked);
+            throw;
+        }
         std::swap(snapshot.bytes, nextText);
         follow(*edit);
     }
@@ -654,6 +816,16 @@ std::vector<std::string> IProfile::keyNames(const char* application) const
 std::string IProfile::fileName() const
 {
     return impl->givenName;
+}
+
+bool IProfile::fileExists(const char* fileName)
+{
+    struct stat info {};
+    if (!fileName || ::stat(fileName, &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode))
+        return true;
+    return Descriptor(openWithoutWaiting(fileName, O_RDONLY, info)).get() >= 0;
 }
 
 IProfile& IProfile::setLockWait(std::chrono::milliseconds wait)

@@ -15,6 +15,12 @@
 // does a file this process may not write (for root too: a file or folder that
 // grants no one write permission is left as it is). A profile whose name is a
 // symbolic link writes the file the link leads to, and the link stays.
+// Only a regular file (or a missing one, which a write creates) is ever opened,
+// read or replaced, through links or not; anything else is an IAccessError.
+// The file that replaces the old one keeps its owner, group and mode. A first
+// write that fails into the empty file this profile made takes it away again,
+// and a write removes the temporary copies that killed writers left beside the
+// file. No wait lasts longer than the lock wait.
 // Several profile objects, in this process or in others, may use the same file:
 // a write locks the file, reads it again and changes only its own keys, and
 // every read sees the file as it is now (the file is read and parsed again
@@ -53,6 +59,14 @@ public:
 
     // As it was given when the profile was opened.
     std::string fileName() const;
+
+    // Whether there is a file `fileName` to be opened as a profile, tested as
+    // opening it for reading would, but without waiting and without opening
+    // anything that is no regular file (opening a FIFO waits for a writer,
+    // opening a device may act on it): a regular file counts when it can be
+    // opened for reading; anything else that is there counts, for the profile
+    // to refuse by name.
+    static bool fileExists(const char* fileName);
 
     // How long a write waits for another writer of the same file before it
     // gives up with an IAccessError; five seconds unless set.

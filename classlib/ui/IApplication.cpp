@@ -3,12 +3,14 @@
 #include "AccessibleControls.h"
 #include "IException.h"
 #include "TerminationSignals.h"
+#include "VisibleText.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QEventLoop>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -20,8 +22,9 @@ constexpr int kControlPointSize = 8;
 void writeToStandardError(const std::exception& error)
 {
     const auto* libraryError = dynamic_cast<const IException*>(&error);
+    const std::string text = visibleText(libraryError != nullptr ? libraryError->text() : error.what());
     std::fprintf(stderr, "Kestrune: %s: %s\n", libraryError != nullptr ? libraryError->name() : "exception",
-                 error.what());
+                 text.c_str());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "IMessageBox.h"
 
 #include "IFrameWindow.h"
+#include "VisibleText.h"
 
 #include <QMessageBox>
 #include <QWidget>
@@ -78,7 +79,8 @@ IMessageBox::Response IMessageBox::show(const IString& text, Style style, unsign
     } else if (IFrameWindow* frame = frameOf(request.owner)) {
         request.title = frame->text();
     }
-    request.text = text;
+    // A message may quote a file's bytes; shown as standard error shows them.
+    request.text = visibleText(text);
     request.buttons = (style & retryCancelButton) != 0 ? Buttons::retryCancel : Buttons::ok;
     request.icon = (style & errorIcon) != 0 ? Icon::error : Icon::none;
     request.helpId = helpId;

@@ -67,7 +67,7 @@ int main(int argc, char** argv)
                     disc.toc().numberOfTracks(), seconds / 60, seconds % 60,
                     freedbDiscId(disc.toc()).c_str());
     } catch (const IException& e) {
-        std::fprintf(stderr, "kestrune-mkdisc: %s\n", e.text());
+        std::fprintf(stderr, "kestrune-mkdisc: %s\n", e.text().c_str());
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "CueSheet.h"
 
 #include "IException.h"
+#include "VisibleText.h"
 
 #include <algorithm>
 #include <array>
@@ -53,10 +54,20 @@ unsigned numberOf(std::string_view digits)
 std::string shown(std::string_view line)
 {
     constexpr std::size_t kShownBytes = 60;
-    std::string text;
-    for (unsigned char c : line.substr(0, kShownBytes))
-        text += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+    const std::string text = visibleText(line.substr(0, kShownBytes));
     return line.size() > kShownBytes ? text + "..." : text;
+}
+
+// Whether the text is UTF-16, which a sheet's reader of ASCII and UTF-8 would
+// take for lines of nothing: a UTF-16 byte order mark, or a first character
+// that is ASCII written in two bytes, one of them zero.
+bool isUtf16(std::string_view text)
+{
+    if (text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff"))
+        return true;
+    const auto isAscii = [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; };
+    return text.size() >= 2 &&
+           ((isAscii(text[0]) && text[1] == '\0') || (text[0] == '\0' && isAscii(text[1])));
 }
 
 // The lines of a sheet. One that holds a line feed has its lines ended by
@@ -148,6 +159,9 @@ CueSheet::CueSheet(std::string_view text, const std::string& sheetPath) : image(
     if (text.size() > kMaxBytes)
         throw IDeviceError(image + " is too large to be a CUE sheet: a sheet may hold at most " +
                            std::to_string(kMaxBytes) + " bytes");
+    if (isUtf16(text))
+        throw IDeviceError(image + " is written in UTF-16, a text the player does not read; a CUE sheet "
+                                   "is read as ASCII or UTF-8");
     // 1. The lines, and how many data files they name.
     const std::vector<std::string_view> lines = linesOf(text);
     std::size_t files = 0;
@@ -206,14 +220,15 @@ CueSheet::CueSheet(std::string_view text, const std::string& sheetPath) : image(
                 refuse("FILE takes a file name and a file type");
             if (words[0] != dataName)
                 throw IDeviceError(
-                    image + " names the data file " + words[0] +
+                    image + " names the data file " + visibleText(words[0]) +
                     "; it can be read only when that file lies next to the sheet and is named like it (" +
                     dataName + ")");
             if (upperCase(words[1]) != "BINARY")
-                throw IDeviceError(image + " keeps its audio in a file of the type " + words[1] +
+                throw IDeviceError(image + " keeps its audio in a file of the type " + visibleText(words[1]) +
                                    "; only BINARY data files (raw CD sectors) can be read");
         } else if (command == "CDTEXTFILE") {
-            throw IDeviceError(image + " names the CD-TEXT file " + (words.empty() ? "" : words[0]) +
+            throw IDeviceError(image + " names the CD-TEXT file " +
+                               (words.empty() ? "" : visibleText(words[0])) +
                                "; a sheet may name no file but its data file");
         } else if (command == "TRACK") {
             if (!fileSeen)
@@ -224,7 +239,7 @@ CueSheet::CueSheet(std::string_view text, const std::string& sheetPath) : image(
             const unsigned expected = static_cast<unsigned>(sheetTracks.size()) + 1;
             const std::string number = words.empty() ? std::string{} : words[0];
             if (!isNumber(number, 3) || numberOf(number) != expected)
-                throw IDeviceError(image + " has the track " + number + " where track " +
+                throw IDeviceError(image + " has the track " + visibleText(number) + " where track " +
                                    std::to_string(expected) +
                                    " belongs; its tracks must be numbered from 1 up, in order");
             if (words.size() != 2)
@@ -232,7 +247,8 @@ CueSheet::CueSheet(std::string_view text, const std::string& sheetPath) : image(
             const std::string type = upperCase(words[1]);
             if (type != "AUDIO" && type != "MODE1/2352" && type != "MODE2/2352")
                 throw IDeviceError(image + " has track " + std::to_string(expected) + " of the type " +
-                                   words[1] + "; only AUDIO, MODE1/2352 and MODE2/2352 tracks can be read");
+                                   visibleText(words[1]) +
+                                   "; only AUDIO, MODE1/2352 and MODE2/2352 tracks can be read");
             sheetTracks.push_back({expected, type == "AUDIO", 0, 0, 0, 0});
             lastIndex = -1;
         } else if (command == "INDEX") {

@@ -19,8 +19,10 @@
 // (data tracks), numbered 1, 2, 3, ... up to 99; INDEX nn mm:ss:ff with the
 // indexes of a track counted from 00 or 01 up and the track starting at its
 // INDEX 01; PREGAP and POSTGAP mm:ss:ff, silence that is not in the data file;
-// REM and the CD-TEXT commands, which are ignored. Anything else, and any
-// command that names another file (CDTEXTFILE, a second FILE), is refused.
+// REM and the CD-TEXT commands, which are ignored. Anything else, any command
+// that names another file (CDTEXTFILE, a second FILE), and a text in UTF-16
+// is refused. What an error quotes of the sheet has its control characters
+// made visible.
 class CueSheet {
 public:
     struct Track {

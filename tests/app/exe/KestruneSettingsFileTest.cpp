@@ -1,4 +1,4 @@
-// The settings file as people keep it, on the real executable: a link into a
+// The profiles as people keep them, on the real executable: a link into a
 // folder that holds their settings, or a file they made read-only. The volume
 // is turned down a step and the window closed as Alt+F4 closes it: the values
 // go into the file the link leads to, and the link stays; a read-only file is
@@ -184,6 +184,93 @@ const Keeping kKeepings[] = {
 
 INSTANTIATE_TEST_SUITE_P(KeptAs, KestruneSettingsFile, testing::ValuesIn(kKeepings),
                          [](const testing::TestParamInfo<Keeping>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A profile that is a FIFO, as a mistaken mkfifo or a tool that pipes its
+// settings leaves it: opening it for reading would wait for a writer for ever,
+// before any window is up and before the player listens for SIGTERM. The
+// player opens neither without waiting and refuses both as no regular file:
+// settings in a FIFO are reported at the start and at the Close, and the
+// window works in between; titles in a FIFO end the start with the error box,
+// as any titles profile that can't be opened does. The FIFO stays a FIFO.
+struct FifoProfile {
+    const char* name;
+    const char* fifo;        // in the player's folder
+    const char* firstWindow; // the title of the box that tells about it
+};
+
+void PrintTo(const FifoProfile& profile, std::ostream* out)
+{
+    *out << profile.name;
+}
+
+const FifoProfile kFifoProfiles[] = {
+    {"Settings", "VORML.INI", kMainWindowTitle},
+    {"Titles", "VORML._QZ", kErrorBoxTitle},
+};
+
+class KestruneFifoProfile : public testing::TestWithParam<FifoProfile> {};
+
+TEST_P(KestruneFifoProfile, IsRefusedWithoutWaitingAndStaysAFifo)
+{
+    const FifoProfile& profile = GetParam();
+    const bool isSettings = std::string(profile.fifo) == "VORML.INI";
+    DesktopSession desktop(DesktopSession::Accessibility::on);
+    if (!desktop.unavailable().empty())
+        GTEST_SKIP() << "no desktop session with an accessibility bus on this machine: "
+                     << desktop.unavailable();
+    X11Windows windows(desktop.display().toStdString());
+    ASSERT_TRUE(windows.isOpen());
+
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString run = directory.path() + "/run";
+    ASSERT_TRUE(QDir().mkpath(run));
+    const QByteArray fifo = QFile::encodeName(run + "/" + profile.fifo);
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+    PlayerProcess player(desktop, makeTray(directory.path() + "/tray", {5, 6, 7}), run);
+    AtSpiClient reader(desktop.sessionBusAddress());
+    ASSERT_EQ(reader.failure(), "");
+    const auto application = reader.waitForApplication(kApplicationName, kWindowTimeoutMs);
+    ASSERT_TRUE(application) << "the player did not join the accessibility bus; standard error:\n"
+                             << player.standardError();
+
+    // The start: a box, not a wait.
+    const unsigned long box = windows.waitForWindow(profile.firstWindow, kWindowTimeoutMs,
+                                                    [&player] { return player.isRunning(); });
+    ASSERT_NE(box, 0u) << "no box came up; standard error:\n" << player.standardError();
+    const std::string told = waitForLabel(reader, *application, "is a FIFO, not a regular file");
+    EXPECT_NE(told.find(fifo.toStdString()), std::string::npos)
+        << "the message does not name the file: \"" << told << "\"";
+    windows.pressKey(box, "Return");
+
+    if (isSettings) {
+        const unsigned long window = windows.waitForWindow(
+            kMainWindowTitle, kWindowTimeoutMs, [&player] { return player.isRunning(); }, box);
+        ASSERT_NE(window, 0u) << "the main window did not come up; standard error:\n"
+                              << player.standardError();
+        windows.requestClose(window);
+        const unsigned long saveBox = windows.waitForWindowWhere(
+            kMainWindowTitle, kWindowTimeoutMs, [&player] { return player.isRunning(); },
+            [&](unsigned long shown) { return shown != window && windows.isTransient(shown); });
+        ASSERT_NE(saveBox, 0u) << "the Close told nothing; standard error:\n" << player.standardError();
+        EXPECT_NE(waitForLabel(reader, *application, "is a FIFO, not a regular file"), "");
+        windows.pressKey(saveBox, "Return");
+    }
+
+    ASSERT_TRUE(player.waitForExit(kExitTimeoutMs)) << "still running; standard error:\n"
+                                                    << player.standardError();
+    EXPECT_FALSE(player.crashed()) << "standard error:\n" << player.standardError();
+    EXPECT_EQ(player.exitCode(), 0);
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, KestruneFifoProfile, testing::ValuesIn(kFifoProfiles),
+                         [](const testing::TestParamInfo<FifoProfile>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -476,24 +478,58 @@ TEST_F(SettingsTest, ADamagedFileGivesTheBoxAndAppliesNothing)
     EXPECT_NE(bed.boxes.front().text.find(kFileName), std::string::npos) << bed.boxes.front().text;
 }
 
-// A directory of that name can be opened for reading but not as a profile:
-// the load and the save both report it, and neither applies nor writes anything.
-TEST_F(SettingsTest, AFileThatCannotBeOpenedAsAProfileIsReportedOnLoadAndOnSave)
+// What is no regular file is there, but can't be opened as a profile: the
+// load and the save both report it, neither applies nor writes anything, and
+// neither waits on a FIFO for a writer that never comes.
+TEST(SettingsTable, WhatIsNoRegularFileIsReportedOnLoadAndOnSave)
 {
-    std::filesystem::create_directory(kFileName);
+    enum class Kind { folder, fifo, linkToAFifo };
+    struct Row {
+        const char* name;
+        Kind kind;
+        const char* told;
+    };
+    const Row rows[] = {
+        {"a folder", Kind::folder, "is a folder, not a regular file"},
+        {"a FIFO", Kind::fifo, "is a FIFO, not a regular file"},
+        {"a link to a FIFO", Kind::linkToAFifo, "is a FIFO, not a regular file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlayerTestBed bed;
+        switch (row.kind) {
+        case Kind::folder:
+            std::filesystem::create_directory(kFileName);
+            break;
+        case Kind::fifo:
+            ASSERT_EQ(::mkfifo(kFileName, 0600), 0);
+            break;
+        case Kind::linkToAFifo:
+            std::filesystem::create_directory("settings");
+            ASSERT_EQ(::mkfifo("settings/kestrune.ini", 0600), 0);
+            std::filesystem::create_symlink("settings/kestrune.ini", kFileName);
+            break;
+        }
 
-    PlayerWindow& window = bed.open();
-    EXPECT_EQ(settingsOf(window), kConstructionSettings);
-    ASSERT_EQ(bed.boxes.size(), 1u);
-    EXPECT_EQ(bed.boxes.front().icon, IMessageBox::Icon::error);
-    EXPECT_EQ(bed.boxes.front().title, kProductTitle);
+        PlayerWindow& window = bed.open();
+        EXPECT_EQ(settingsOf(window), kConstructionSettings);
+        expectConstructionPlacement(window);
+        ASSERT_EQ(bed.boxes.size(), 1u);
+        EXPECT_EQ(bed.boxes.front().icon, IMessageBox::Icon::error);
+        EXPECT_EQ(bed.boxes.front().title, kProductTitle);
+        EXPECT_NE(bed.boxes.front().text.find(row.told), std::string::npos) << bed.boxes.front().text;
 
-    window.startTimeInTrack = 1000;
-    window.saveSettings();
-    ASSERT_EQ(bed.boxes.size(), 2u);
-    EXPECT_EQ(bed.boxes.back().owner, &window);
-    EXPECT_EQ(window.startTimeInTrack, 1000u) << "a failed save changes nothing in the window";
-    EXPECT_TRUE(std::filesystem::is_directory(kFileName));
+        window.startTimeInTrack = 1000;
+        window.saveSettings();
+        ASSERT_EQ(bed.boxes.size(), 2u);
+        EXPECT_EQ(bed.boxes.back().owner, &window);
+        EXPECT_NE(bed.boxes.back().text.find(row.told), std::string::npos) << bed.boxes.back().text;
+        EXPECT_EQ(window.startTimeInTrack, 1000u) << "a failed save changes nothing in the window";
+        const auto kind = std::filesystem::status(kFileName).type();
+        EXPECT_EQ(kind, row.kind == Kind::folder ? std::filesystem::file_type::directory
+                                                 : std::filesystem::file_type::fifo)
+            << "it was replaced";
+    }
 }
 
 } // namespace

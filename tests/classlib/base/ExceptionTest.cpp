@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+using namespace std::string_literals;
+
 TEST(ExceptionTest, MostRecentTextComesFirst)
 {
     IAccessError error("Key \"volume\" not found", IException::Severity::recoverable);
     error.appendText("Loading the settings failed");
 
-    EXPECT_STREQ(error.text(), "Loading the settings failed");
-    EXPECT_STREQ(error.text(1), "Key \"volume\" not found");
-    EXPECT_STREQ(error.text(2), "");
+    EXPECT_EQ(error.text(), "Loading the settings failed");
+    EXPECT_EQ(error.text(1), "Key \"volume\" not found");
+    EXPECT_EQ(error.text(2), "");
     EXPECT_STREQ(error.what(), "Loading the settings failed");
     EXPECT_TRUE(error.isRecoverable());
 }
@@ -24,4 +28,15 @@ TEST(ExceptionTest, FamilyIsCaughtAsIException)
         return;
     }
     FAIL() << "IDeviceError was not caught as IException";
+}
+
+// A text that quotes a file's bytes reads whole, past a zero byte.
+TEST(ExceptionTest, ATextKeepsItsZeroBytes)
+{
+    const std::string quoted = "names the data file disc.bin\0tail; it can be read only when"s;
+    IDeviceError error(quoted);
+    EXPECT_EQ(error.text(), quoted);
+    error.appendText("again: " + quoted);
+    EXPECT_EQ(error.text(1), quoted);
+    EXPECT_EQ(error.text().size(), quoted.size() + 7);
 }

@@ -309,7 +309,7 @@ TEST_F(AudioCDTest, APlayOrderOfAnotherDiscFailsTheAssertionAfterTheStop)
         cd.setProgram(foreign);
         FAIL() << "no exception";
     } catch (const IAssertionFailure& e) {
-        EXPECT_STREQ(e.text(), "uniqueDiscIdentifier() == prog.discId()");
+        EXPECT_EQ(e.text(), "uniqueDiscIdentifier() == prog.discId()");
     }
     EXPECT_EQ(cd.mode(), IMMDevice::stopped);
     EXPECT_EQ(cd.program().tracks(), (std::vector<unsigned long>{1, 2, 3}));

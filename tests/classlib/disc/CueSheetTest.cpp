@@ -33,6 +33,22 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+enum class Order { littleEndian, bigEndian };
+
+// An ASCII text in UTF-16, after `start` (a byte order mark or nothing).
+std::string utf16(const std::string& start, const std::string& ascii, Order order)
+{
+    std::string text = start;
+    for (char c : ascii) {
+        if (order == Order::bigEndian)
+            text += '\0';
+        text += c;
+        if (order == Order::littleEndian)
+            text += '\0';
+    }
+    return text;
+}
+
 } // namespace
 
 TEST(CueSheetTest, ReadsTheTracksAndGapsOfValidSheets)
@@ -198,6 +214,19 @@ TEST(CueSheetTest, RefusesWhatItCannotReadWithAReason)
          "named like it (disc.bin)"},
         {"a data file in capitals beside a lower-case sheet", replaced(kTwoTracks, "disc.bin", "DISC.BIN"),
          "named like it (disc.bin)"},
+        // What the sheet says is quoted whole, its control characters made visible.
+        {"a NUL in the data file's name", replaced(kTwoTracks, "disc.bin", std::string("disc.bin\0tail", 13)),
+         "names the data file disc.bin?tail; it can be read only when that file lies next to the sheet and "
+         "is named like it (disc.bin)"},
+        {"escape codes, CR and BEL in the data file's name",
+         replaced(kTwoTracks, "disc.bin", "\x1b[2J\x1b]0;x\adisc\r.bin"),
+         "names the data file ?[2J?]0;x?disc?.bin; it can be read"},
+        {"an escape code as the file type", replaced(kTwoTracks, "BINARY", "\x1b[8mBINARY"),
+         "a file of the type ?[8mBINARY; only BINARY"},
+        {"UTF-16 with its byte order mark", utf16("\xff\xfe", kTwoTracks, Order::littleEndian),
+         "is written in UTF-16, a text the player does not read"},
+        {"UTF-16 big-endian without one", utf16("", kTwoTracks, Order::bigEndian),
+         "is written in UTF-16, a text the player does not read"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

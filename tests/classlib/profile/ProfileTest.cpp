@@ -12,9 +12,17 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -278,6 +286,42 @@ TEST_F(ProfileTest, LockFilesLeftByKilledWritersDoNotBlock)
     }
 }
 
+// A writer killed mid-write leaves its temporary copy beside the file, named
+// "<file>." and six letters and digits. The next write takes away such regular
+// files of its own, and nothing that only looks like one.
+TEST_F(ProfileTest, AWriteRemovesTheTemporaryCopiesThatKilledWritersLeft)
+{
+    writeFile("[Kestrune]\nvolume=old\n");
+    for (const char* copy : {"VORML.INI.a1B2c3", "VORML.INI.ZZZZZZ", "VORML.INI.000000"})
+        writeFile("[Kestrune]\nvolume=half", copy);
+    for (const char* lookAlike : {"VORML.INI.abcde", "VORML.INI.abcdefg", "VORML.INI.abc-ef",
+                                  "VORML.INIxabcdef", "OTHER.INI.abcdef", "VORML.INI.bak"})
+        writeFile("someone else's", lookAlike);
+    makeFolder("VORML.INI.folder");
+    writeFile("linked", "elsewhere");
+    makeLink("VORML.INI.link12", "elsewhere");
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        writeFile("another user's", "VORML.INI.nobody");
+        ASSERT_EQ(::chown(path("VORML.INI.nobody").c_str(), 65534, 65534), 0);
+    }
+
+    IProfile profile(path().c_str());
+    profile.addOrReplaceElementWithKey("volume", "new", "Kestrune");
+
+    QStringList expected = {"VORML.INI",        "VORML.INI.abcde",  "VORML.INI.abcdefg", "VORML.INI.abc-ef",
+                            "VORML.INIxabcdef", "OTHER.INI.abcdef", "VORML.INI.bak",     "VORML.INI.folder",
+                            "elsewhere",        "VORML.INI.link12"};
+    if (asRoot)
+        expected.append("VORML.INI.nobody");
+    expected.sort();
+    QStringList left = directoryEntries();
+    left.sort();
+    EXPECT_EQ(left.join(' ').toStdString(), expected.join(' ').toStdString());
+    EXPECT_EQ(fileBytes("elsewhere"), "linked");
+    EXPECT_EQ(profile.elementWithKey("volume", "Kestrune"), "new");
+}
+
 // A batch is one replacement: all its keys are written, or none is.
 TEST_F(ProfileTest, ABatchWritesAllItsKeysOrNone)
 {
@@ -469,8 +513,9 @@ TEST_F(ProfileTest, WritesInTurnReadTheSameAsTheFileReadAfresh)
 }
 
 // Settings kept in one folder and linked into place: a write replaces the file
-// the links lead to (beside it, with its permissions) and leaves every link
-// as it was. A relative link leads on from the folder the link lies in.
+// the links lead to (beside it, with its owner, group and permissions) and
+// leaves every link as it was. A relative link leads on from the folder the
+// link lies in. Root writing another user's file leaves it that user's.
 TEST_F(ProfileTest, AWriteThroughLinksReplacesTheFileTheyLeadTo)
 {
     struct Link {
@@ -482,6 +527,7 @@ TEST_F(ProfileTest, AWriteThroughLinksReplacesTheFileTheyLeadTo)
         std::vector<Link> links; // made in this order
         const char* target;      // the file "run/VORML.INI" leads to
         bool targetExists;
+        bool othersFile = false; // the target belongs to the user 65534, who alone may read it
     };
     const Row rows[] = {
         {"absolute link to another folder",
@@ -504,21 +550,39 @@ TEST_F(ProfileTest, AWriteThroughLinksReplacesTheFileTheyLeadTo)
          {{"run/VORML.INI", "../settings/new.ini"}},
          "settings/new.ini",
          false},
+        {"another user's file", {}, "run/VORML.INI", true, true},
+        {"link to another user's file",
+         {{"run/VORML.INI", "../settings/kestrune.ini"}},
+         "settings/kestrune.ini",
+         true,
+         true},
     };
+    constexpr uid_t kOtherUser = 65534;
+    constexpr gid_t kOtherGroup = 65534;
     const std::string other = "\r\n  [ Other ]  \r\n\tkey = kept\\x21 \r\n";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(dir.isValid());
+        if (row.othersFile && ::geteuid() != 0) {
+            std::cout << "[  SKIPPED ] row \"" << row.name << "\": only root writes another user's file\n";
+            continue;
+        }
         for (const char* folder : {"deep/inner", "settings", "links"})
             makeFolder(folder);
+        if (row.links.empty())
+            makeFolder("run");
         for (const Link& link : row.links) {
             if (const QString folder = QFileInfo(link.name).path(); folder != ".")
                 makeFolder(folder.toUtf8().constData());
             makeLink(link.name, link.leadsTo);
         }
+        const mode_t targetMode = row.othersFile ? 0600 : 0640;
         if (row.targetExists) {
             writeFile(other, row.target);
-            setMode(row.target, 0640);
+            setMode(row.target, targetMode);
+            if (row.othersFile) {
+                ASSERT_EQ(::chown(path(row.target).c_str(), kOtherUser, kOtherGroup), 0);
+            }
         }
         const QStringList targetFolder = directoryEntries(QFileInfo(row.target).path().toUtf8().constData());
 
@@ -534,7 +598,11 @@ TEST_F(ProfileTest, AWriteThroughLinksReplacesTheFileTheyLeadTo)
         const std::string written = fileBytes(row.target);
         if (row.targetExists) {
             EXPECT_EQ(written.substr(0, other.size()), other) << "the other application byte for byte";
-            EXPECT_EQ(modeOf(row.target), 0640u);
+            EXPECT_EQ(modeOf(row.target), targetMode);
+            struct stat info {};
+            ASSERT_EQ(::stat(path(row.target).c_str(), &info), 0);
+            EXPECT_EQ(info.st_uid, row.othersFile ? kOtherUser : ::geteuid());
+            EXPECT_EQ(info.st_gid, row.othersFile ? kOtherGroup : ::getegid());
             EXPECT_EQ(directoryEntries(QFileInfo(row.target).path().toUtf8().constData()), targetFolder);
         } else {
             EXPECT_EQ(written, "[Kestrune]\nvolume=d\\x00\\x00\\x00\nFrameRect=rect\n");
@@ -554,23 +622,70 @@ TEST_F(ProfileTest, AWriteThroughLinksReplacesTheFileTheyLeadTo)
     }
 }
 
+// A small file system filled to the last byte, mounted for as long as the
+// object lives; unavailable to a user who may not mount one.
+class FullDisk {
+public:
+    explicit FullDisk(const std::string& folder) : folder(folder)
+    {
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            failure = std::strerror(errno);
+            return;
+        }
+        mounted = true;
+        std::ofstream filler(folder + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+    ~FullDisk()
+    {
+        if (mounted)
+            ::umount2(folder.c_str(), MNT_DETACH);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    // Why no disk could be mounted, or empty.
+    const std::string& unavailable() const { return failure; }
+
+private:
+    std::string folder;
+    std::string failure;
+    bool mounted = false;
+};
+
 // What this process may not write, or what can't be reached, is reported by
 // name and left exactly as it was. The rows hold for root as well: a file or a
 // folder that grants no one write permission was made read-only on purpose.
+// What is no regular file is neither opened (a FIFO would keep the open
+// waiting for a writer) nor replaced, also at the end of links. A first write
+// that finds the disk full leaves no empty profile behind.
 TEST_F(ProfileTest, WhatCanNotBeWrittenIsReportedAndLeftAsItIs)
 {
     struct Link {
-        const char* name;
-        const char* leadsTo;
+        std::string name;
+        std::string leadsTo;
     };
+    enum class Kind { profile, fifo, device };
     struct Row {
         const char* name;
         std::vector<Link> links;
-        const char* file; // holds a profile before the write, when not null
+        const char* file; // holds a profile (or is made a FIFO or a device) before the write, when not null
         mode_t fileMode;
         mode_t folderMode; // of "run"
         std::vector<std::string> mentioned;
+        Kind kind = Kind::profile;
+        bool fullDisk = false; // "run" on a full file system
     };
+    // A chain of 25 links, each reached through a link to its own folder: 50
+    // links in all, more than the kernel follows in one name, though no walk
+    // of the chain alone meets that many.
+    std::vector<Link> longChain = {{"run/VORML.INI", "../settings/here/l1"}, {"settings/here", "."}};
+    for (int i = 1; i < 25; ++i)
+        longChain.push_back({"settings/l" + std::to_string(i), "here/l" + std::to_string(i + 1)});
+    longChain.push_back({"settings/l25", "here/VORML.INI"});
+
     const std::string before = "[Kestrune]\nvolume=d\\x00\\x00\\x00\n";
     const Row rows[] = {
         {"read-only file", {}, "run/VORML.INI", 0444, 0755, {"not writable"}},
@@ -593,15 +708,75 @@ TEST_F(ProfileTest, WhatCanNotBeWrittenIsReportedAndLeftAsItIs)
          0,
          0755,
          {"symbolic links"}},
+        {"a chain of links longer than the kernel follows",
+         longChain,
+         "settings/VORML.INI",
+         0644,
+         0755,
+         {"Too many levels of symbolic links"}},
+        {"FIFO", {}, "run/VORML.INI", 0644, 0755, {"is a FIFO, not a regular file"}, Kind::fifo},
+        {"link to a FIFO",
+         {{"run/VORML.INI", "../settings/VORML.INI"}},
+         "settings/VORML.INI",
+         0644,
+         0755,
+         {"is a FIFO, not a regular file"},
+         Kind::fifo},
+        {"device",
+         {},
+         "run/VORML.INI",
+         0666,
+         0755,
+         {"is a character device, not a regular file"},
+         Kind::device},
+        {"link to a device",
+         {{"run/VORML.INI", "../settings/null"}},
+         "settings/null",
+         0666,
+         0755,
+         {"is a character device, not a regular file"},
+         Kind::device},
+        {"no profile yet on a full disk",
+         {},
+         nullptr,
+         0,
+         0755,
+         {"No space left on device"},
+         Kind::profile,
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         makeFolder("run");
         makeFolder("settings");
+        std::optional<FullDisk> fullDisk;
+        if (row.fullDisk) {
+            fullDisk.emplace(path("run"));
+            if (!fullDisk->unavailable().empty()) {
+                std::cout << "[  SKIPPED ] row \"" << row.name
+                          << "\": no file system can be mounted here: " << fullDisk->unavailable() << "\n";
+                fullDisk.reset();
+                ASSERT_TRUE(QDir(dir.filePath("run")).removeRecursively());
+                ASSERT_TRUE(QDir(dir.filePath("settings")).removeRecursively());
+                continue;
+            }
+        }
         for (const Link& link : row.links)
-            makeLink(link.name, link.leadsTo);
+            makeLink(link.name.c_str(), link.leadsTo);
         if (row.file) {
-            writeFile(before, row.file);
+            switch (row.kind) {
+            case Kind::profile:
+                writeFile(before, row.file);
+                break;
+            case Kind::fifo:
+                ASSERT_EQ(::mkfifo(path(row.file).c_str(), row.fileMode), 0) << std::strerror(errno);
+                break;
+            case Kind::device:
+                // The kernel's null device, made here and not used by anything else.
+                ASSERT_EQ(::mknod(path(row.file).c_str(), S_IFCHR | row.fileMode, makedev(1, 3)), 0)
+                    << std::strerror(errno);
+                break;
+            }
             setMode(row.file, row.fileMode);
         }
         setMode("run", row.folderMode);
@@ -617,18 +792,31 @@ TEST_F(ProfileTest, WhatCanNotBeWrittenIsReportedAndLeftAsItIs)
         expectMentions(text, mentioned);
 
         if (row.file) {
-            EXPECT_EQ(fileBytes(row.file), before);
-            EXPECT_EQ(modeOf(row.file), row.fileMode);
-            EXPECT_EQ(IProfile(path("run/VORML.INI").c_str()).elementWithKey("volume", "Kestrune"),
-                      "d\0\0\0"s)
-                << "it still reads";
+            struct stat info {};
+            ASSERT_EQ(::lstat(path(row.file).c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, row.fileMode);
+            switch (row.kind) {
+            case Kind::profile:
+                EXPECT_EQ(fileBytes(row.file), before);
+                EXPECT_EQ(IProfile(path(row.file).c_str()).elementWithKey("volume", "Kestrune"), "d\0\0\0"s)
+                    << "it still reads";
+                break;
+            case Kind::fifo:
+                EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+                break;
+            case Kind::device:
+                EXPECT_TRUE(S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3))
+                    << "the device was replaced";
+                break;
+            }
         }
         for (const Link& link : row.links)
-            EXPECT_EQ(linkText(link.name), link.leadsTo);
+            EXPECT_EQ(linkText(link.name.c_str()), link.leadsTo);
         EXPECT_EQ(directoryEntries("run"), runFolder);
         EXPECT_EQ(directoryEntries("settings"), settingsFolder);
 
         setMode("run", 0755);
+        fullDisk.reset();
         ASSERT_TRUE(QDir(dir.filePath("run")).removeRecursively());
         ASSERT_TRUE(QDir(dir.filePath("settings")).removeRecursively());
     }

@@ -54,7 +54,7 @@ int main(int argc, char** argv)
             profile.addOrReplaceElementWithKey(key.c_str(), "value " + std::to_string(i), argv[2]);
         }
     } catch (const IException& error) {
-        std::fprintf(stderr, "%s\n", error.text());
+        std::fprintf(stderr, "%s\n", error.text().c_str());
         return 1;
     }
     return 0;

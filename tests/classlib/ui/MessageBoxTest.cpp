@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // Puts a recording presenter in and takes it out again.
@@ -47,6 +49,16 @@ TEST_F(RecordedBoxes, RetryCancelWithErrorIconForRecoverableErrors)
     ASSERT_EQ(requests.size(), 1U);
     EXPECT_EQ(requests[0].buttons, IMessageBox::Buttons::retryCancel);
     EXPECT_EQ(requests[0].icon, IMessageBox::Icon::error);
+}
+
+// A message that quotes a file's bytes shows all of them, control characters
+// as standard error shows them.
+TEST_F(RecordedBoxes, TheTextIsShownWholeWithItsControlCharactersMadeVisible)
+{
+    const std::string text("names the data file disc.bin\0tail \x1b[31mred\r\a; it can be read only", 65);
+    IMessageBox(IWindow::desktopWindow()).show(text, IMessageBox::okButton);
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests[0].text, "names the data file disc.bin?tail ?[31mred??; it can be read only");
 }
 
 TEST_F(RecordedBoxes, WithoutATitleTheOwnerFramesTitleIsUsed)
