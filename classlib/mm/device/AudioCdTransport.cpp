@@ -191,7 +191,8 @@ void AudioCdTransport::startPositionTimer()
     DiscFrame untilTick = (kTickPhaseFrames + kFramesPerSecond - intoSecond) % kFramesPerSecond;
     if (untilTick < kShortestTickFrames)
         untilTick += kFramesPerSecond;
-    const auto ms = static_cast<std::uint32_t>((std::uint64_t{untilTick} * 1000 + kFramesPerSecond - 1) / kFramesPerSecond);
+    const auto ms = static_cast<std::uint32_t>((std::uint64_t{untilTick} * 1000 + kFramesPerSecond - 1) /
+                                               kFramesPerSecond);
     positionTimer->start(ms, IMMClock::Repeat::once);
 }
 

@@ -804,10 +804,14 @@ TEST_F(PlayerCommandTest, NoKeyAroundTheEndOfThePlayOrderLeavesThePlayerSilentAn
         unsigned long command;
     };
     const Row rows[] = {
-        {"back 30 s", back30SecondsCommand}, {"forward 30 s", forward30SecondsCommand},
-        {"restart", restartEntryCommand},    {"next entry", nextEntryCommand},
-        {"previous entry", previousEntryCommand}, {"pause", pauseCommand},
-        {"play", playCommand},               {"stop", stopCommand},
+        {"back 30 s", back30SecondsCommand},
+        {"forward 30 s", forward30SecondsCommand},
+        {"restart", restartEntryCommand},
+        {"next entry", nextEntryCommand},
+        {"previous entry", previousEntryCommand},
+        {"pause", pauseCommand},
+        {"play", playCommand},
+        {"stop", stopCommand},
     };
     for (const bool reported : {false, true}) {
         for (const Row& row : rows) {

@@ -642,7 +642,9 @@ TEST_F(AudioCdTransportTest, AnEndAlreadyHeardIsHandledWhenAskedAndItsLateReport
 // on a busy machine; everything else is the manual clock's.
 class LateTimerClock : public IMMClock {
 public:
-    LateTimerClock(IMMManualClock& base, std::vector<int> jitterMs) : base(base), jitter(std::move(jitterMs)) {}
+    LateTimerClock(IMMManualClock& base, std::vector<int> jitterMs) : base(base), jitter(std::move(jitterMs))
+    {
+    }
 
     std::int64_t nowMs() const override { return base.nowMs(); }
     std::unique_ptr<Timer> createTimer(Callback callback) override
@@ -703,7 +705,10 @@ private:
 
 class TickRecorder : public AudioCdTransport::Listener {
 public:
-    void positionTick(const IMMTrackTime& time) override { seconds.push_back(time.minutes() * 60 + time.seconds()); }
+    void positionTick(const IMMTrackTime& time) override
+    {
+        seconds.push_back(time.minutes() * 60 + time.seconds());
+    }
     void trackStarted(const IMMTrackTime&) override {}
     std::vector<unsigned> seconds;
 };
@@ -738,7 +743,8 @@ TEST(AudioCdTransportTicks, TicksThatComeLateOrEarlyStillStepOneSecondASecond)
         EXPECT_GE(ticks.seconds.size(), 29u);
         EXPECT_LE(ticks.seconds.size(), 31u);
         for (std::size_t i = 0; i < ticks.seconds.size(); ++i)
-            EXPECT_EQ(ticks.seconds[i], i) << "tick " << i << " of " << ::testing::PrintToString(ticks.seconds);
+            EXPECT_EQ(ticks.seconds[i], i)
+                << "tick " << i << " of " << ::testing::PrintToString(ticks.seconds);
     }
 }
 
