@@ -94,16 +94,31 @@ void scanBackward(PlayerWindow& window)
     }
 }
 
+// A move that plays on has done its work once the device plays the entry
+// moved to: from then on the player plays, and the end of the play order is
+// handled as after any other play.
+void playsOnAfterMove(PlayerWindow& window)
+{
+    if (deviceMode(window) == IMMDevice::playing)
+        window.playState = PlayState::playing;
+}
+
+// Asking the mode first lets an entry the play has just gone on into by
+// itself count as the current one before the skip is counted from it.
 void nextEntry(PlayerWindow& window)
 {
+    deviceMode(window);
     window.playState = PlayState::nextEntry;
     device(window).skipForward(1);
+    playsOnAfterMove(window);
 }
 
 void previousEntry(PlayerWindow& window)
 {
+    deviceMode(window);
     window.playState = PlayState::previousEntry;
     device(window).skipBackward(1);
+    playsOnAfterMove(window);
 }
 
 void play(PlayerWindow& window)
@@ -181,6 +196,7 @@ void restartEntry(PlayerWindow& window)
         return;
     window.playState = PlayState::jump;
     device(window).goToEntry(static_cast<unsigned long>(window.currentEntry));
+    playsOnAfterMove(window);
 }
 
 // Positions here count from the start of the disc (time format 2). The
@@ -336,6 +352,7 @@ bool PlayerWindowHandlers::edit(IControlEvent&)
     window.currentEntry = entry;
     window.playState = PlayState::jump;
     device(window).goToEntry(static_cast<unsigned long>(entry));
+    playsOnAfterMove(window);
     return true;
 }
 

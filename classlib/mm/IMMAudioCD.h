@@ -70,7 +70,8 @@ public:
                         IBase::Boolean shareable = true);
     ~IMMAudioCD() override;
 
-    // IMMDevice
+    // IMMDevice. A play heard to its end whose end has not been reported yet
+    // ends first, with its notifications.
     unsigned long mode(CallType callType = wait) const override;
     IMMTime::Format timeFormat(CallType callType = wait) const override;
     IMMAudioCD& setTimeFormat(IMMTime::Format format, CallType callType = wait) override;

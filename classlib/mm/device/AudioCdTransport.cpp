@@ -9,7 +9,11 @@
 
 namespace {
 
-constexpr std::uint32_t kPositionTickMs = 1000;
+// Position ticks come about once a second, each half a second past a whole
+// second of the time heard in the track: a tick that comes up to half a
+// second late or early then still shows the second it was meant for.
+constexpr DiscFrame kTickPhaseFrames = kFramesPerSecond / 2;
+constexpr DiscFrame kShortestTickFrames = kFramesPerSecond / 2;
 constexpr std::uint32_t kScanTickMs = 100;
 // Each scan tick moves the scan position by one second of the disc.
 constexpr std::int64_t kScanStepFrames = kFramesPerSecond;
@@ -172,7 +176,24 @@ void AudioCdTransport::startPlay(FrameRange range, EndAction endAction)
     ++plays;
     engine.play(range, next);
     if (!positionTimer->isActive())
-        positionTimer->start(kPositionTickMs);
+        startPositionTimer();
+}
+
+void AudioCdTransport::startPositionTimer()
+{
+    // The next point half a second past a whole second of the time in the
+    // track, at least half a second away: ticks that came late or early fall
+    // back into step with the next one.
+    const DiscFrame at = engine.position();
+    const IMMDiscTrack* track = contents.tableOfContents()->track(trackTimeAt(at).track());
+    const DiscFrame trackStart = track ? framesOfLba(track->startLba) : at;
+    const DiscFrame intoSecond = (at >= trackStart ? at - trackStart : 0) % kFramesPerSecond;
+    DiscFrame untilTick = (kTickPhaseFrames + kFramesPerSecond - intoSecond) % kFramesPerSecond;
+    if (untilTick < kShortestTickFrames)
+        untilTick += kFramesPerSecond;
+    const auto ms = static_cast<std::uint32_t>((std::uint64_t{untilTick} * 1000 + kFramesPerSecond - 1) /
+                                               kFramesPerSecond);
+    positionTimer->start(ms, IMMClock::Repeat::once);
 }
 
 void AudioCdTransport::play(std::optional<DiscFrame> from, std::optional<DiscFrame> to, bool resume,
@@ -184,7 +205,7 @@ void AudioCdTransport::play(std::optional<DiscFrame> from, std::optional<DiscFra
         engine.resume();
         state = Mode::playing;
         if (!positionTimer->isActive())
-            positionTimer->start(kPositionTickMs);
+            startPositionTimer();
         if (endWhilePaused) {
             endWhilePaused = false;
             onPlayEnd(AudioEngine::PlayEnd::reached, {});
@@ -348,10 +369,32 @@ void AudioCdTransport::onPositionTimer()
 {
     if (state != Mode::playing)
         return;
-    listener.positionTick(trackTimeAt(engine.position()));
+    const DiscFrame at = engine.position();
+    startPositionTimer();
+    listener.positionTick(trackTimeAt(at));
 }
 
-void AudioCdTransport::onPlayEnd(AudioEngine::PlayEnd end, const std::string&)
+void AudioCdTransport::endHeardPlay()
+{
+    if (ending || state != Mode::playing || !engine.isEndHeard())
+        return;
+    onPlayEnd(AudioEngine::PlayEnd::reached, {});
+}
+
+void AudioCdTransport::onPlayEnd(AudioEngine::PlayEnd end, const std::string& reason)
+{
+    const bool wasEnding = ending;
+    ending = true;
+    try {
+        handlePlayEnd(end, reason);
+    } catch (...) {
+        ending = wasEnding;
+        throw;
+    }
+    ending = wasEnding;
+}
+
+void AudioCdTransport::handlePlayEnd(AudioEngine::PlayEnd end, const std::string&)
 {
     if (state == Mode::paused && end == AudioEngine::PlayEnd::reached) {
         // The end was on its way when the pause came: it counts once the play resumes.

@@ -12,10 +12,10 @@
 #include <string>
 
 // The transport of the CD-audio device: the play order and its cursor, the
-// mode, the position, the fast scans and the two timers (position 1000 ms,
-// scan 100 ms), and what happens when a play ends. It is fed by the engine's
-// end reports and by the clock's timers, and tells its listener when to send
-// a position tick or a track start. Positions are frames of the disc.
+// mode, the position, the fast scans and the two timers (position about every
+// second, scan 100 ms), and what happens when a play ends. It is fed by the
+// engine's end reports and by the clock's timers, and tells its listener when
+// to send a position tick or a track start. Positions are frames of the disc.
 //
 // Everything here runs on the user-interface thread. Notifications go out
 // synchronously, as the last step of what caused them, so that an observer
@@ -71,6 +71,11 @@ public:
     void goToEntry(unsigned long entry);
     void moveOneTrack(Direction direction, unsigned long count);
     void startScan(Direction direction);
+    // A play whose end is already heard, while the report of it is still on
+    // its way, is ended here and now, as that report would end it: the move
+    // to the next entry (or the stop on the last one) and its track start.
+    // The report then finds a later request and is dropped.
+    void endHeardPlay();
 
 private:
     void requireDisc(const char* action) const;
@@ -80,9 +85,11 @@ private:
     bool hasGoneOn() const;
     void stopDrive();
     void endScan();
+    void startPositionTimer();
     void onPositionTimer();
     void onScanTimer();
     void onPlayEnd(AudioEngine::PlayEnd end, const std::string& reason);
+    void handlePlayEnd(AudioEngine::PlayEnd end, const std::string& reason);
 
     IMMClock& clock;
     AudioEngine& engine;
@@ -98,6 +105,8 @@ private:
     bool playGoesOn = false;
     EndAction playEnd = EndAction::moveOn;
     bool endWhilePaused = false;
+    // The end of a play is being handled; its own track start may ask again.
+    bool ending = false;
     // The drive was stopped after the play had gone on into the next entry,
     // before the end of the current one was handled; the next play from the
     // position moves on to that entry first.

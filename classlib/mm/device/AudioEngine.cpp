@@ -200,6 +200,12 @@ bool AudioEngine::isNextHeard() const
     return state != State::idle && next && endHanded && heardStream() >= endStream;
 }
 
+bool AudioEngine::isEndHeard() const
+{
+    const std::lock_guard lock(mutex);
+    return state == State::playing && endHanded && heardStream() >= endStream;
+}
+
 DiscFrame AudioEngine::position() const
 {
     const std::lock_guard lock(mutex);

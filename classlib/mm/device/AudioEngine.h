@@ -85,6 +85,9 @@ public:
     // The play has gone on into the range named as next, and that is being
     // heard: its end report may still be on its way.
     bool isNextHeard() const;
+    // The play is playing and its end (or the start of the range named as
+    // next) is being heard: its end report may still be on its way.
+    bool isEndHeard() const;
 
     void setVolume(VolumeRamp::Channel channel, double gain, std::uint32_t rampFrames);
     bool isRamping() const;

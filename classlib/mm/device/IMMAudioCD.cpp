@@ -33,6 +33,10 @@ IMMAudioCD::~IMMAudioCD() = default;
 unsigned long IMMAudioCD::mode(CallType) const
 {
     impl->requireOpen();
+    // A play that has been heard to its end has ended, even while the report
+    // of it is still on its way: the caller learns of it (and of its track
+    // start) before it acts on the mode.
+    impl->transport->endHeardPlay();
     switch (impl->transport->mode()) {
     case AudioCdTransport::Mode::noDisc:
         return notReady;

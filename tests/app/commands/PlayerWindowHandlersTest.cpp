@@ -246,8 +246,15 @@ TEST(PlayerCommandLatches, EachCommandLeavesTheStateAndTheButtonsAsTheTableSays)
          back, stopped, true},
         {"4002 leaving a scan", D::scanningBackward, S::scanningBackward, none, scanBackwardCommand,
          S::playing, none, playing, false},
-        {"4003", D::playing, S::playing, play, nextEntryCommand, S::nextEntry, play, playing, false},
-        {"4004", D::playing, S::playing, play, previousEntryCommand, S::previousEntry, play, playing, false},
+        // A move that plays on is done once the device plays: the player plays.
+        {"4003 while playing", D::playing, S::playing, play, nextEntryCommand, S::playing, play, playing,
+         false},
+        {"4003 while stopped keeps the state asked", D::stopped, S::stopped, none, nextEntryCommand,
+         S::nextEntry, none, stopped, false},
+        {"4004 while playing", D::playing, S::playing, play, previousEntryCommand, S::playing, play, playing,
+         false},
+        {"4004 while paused stops and keeps the state asked", D::paused, S::playing, pause,
+         previousEntryCommand, S::previousEntry, pause, stopped, false},
         {"4005 while playing latches play", D::playing, S::jump, pause, playCommand, S::playing, play,
          playing, false},
         {"4005 while stopped releases the scans only", D::stopped, S::stopped, bothScans, playCommand,
@@ -299,7 +306,7 @@ TEST(PlayerCommandLatches, EachCommandLeavesTheStateAndTheButtonsAsTheTableSays)
          S::scanningBackward, back, stopped, true},
         {"4025 on a latched button plays", D::scanningBackward, S::scanningBackward, back,
          toggleScanBackwardCommand, S::playing, none, playing, false},
-        {"4028 while playing", D::playing, S::playing, play, restartEntryCommand, S::jump, play, playing,
+        {"4028 while playing", D::playing, S::nextEntry, play, restartEntryCommand, S::playing, play, playing,
          false},
         {"4028 while paused does nothing", D::paused, S::previousEntry, pause, restartEntryCommand,
          S::previousEntry, pause, paused, false},
@@ -643,7 +650,7 @@ TEST_F(PlayerLongDiscTest, BackWithinTheFirst30SecondsRestartsTheEntryOnlyWhileP
 
         EXPECT_EQ(recorder.commands, (Commands{back30SecondsCommand, restartEntryCommand}));
         if (setup == DeviceSetup::playing) {
-            EXPECT_EQ(window.playState, PlayState::jump);
+            EXPECT_EQ(window.playState, PlayState::playing);
             EXPECT_EQ(cd().mode(), IMMDevice::playing);
             EXPECT_EQ(discPosition(window), kTrack1Start);
         } else {
@@ -704,8 +711,10 @@ TEST_F(PlayerLongDiscTest, CommandsJustAfterAnEntryBeganByItselfWorkOnTheEntryTh
         {"scan forward left: plays on in entry 2", scanForwardCommand, 2, 0.6},
         {"scan backward left: plays on in entry 2", scanBackwardCommand, 2, 0.6},
         {"play: plays on in entry 2", playCommand, 2, 0.6},
-        {"next entry", nextEntryCommand, 2, 0.5},
-        {"restart", restartEntryCommand, 1, 0.5},
+        // The moves count from the entry heard, as the user does.
+        {"next entry: the one after entry 2", nextEntryCommand, 3, 0.5},
+        {"previous entry: entry 1, not the last", previousEntryCommand, 1, 0.5},
+        {"restart: entry 2 from its start", restartEntryCommand, 2, 0.5},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -730,6 +739,108 @@ TEST_F(PlayerLongDiscTest, CommandsJustAfterAnEntryBeganByItselfWorkOnTheEntryTh
         EXPECT_NEAR(heardNow()->seconds(), row.seconds, 0.05);
         EXPECT_EQ(window.currentTrack, row.track) << "the display follows";
         EXPECT_EQ(window.currentEntry, static_cast<std::int32_t>(row.track));
+    }
+}
+
+// ---- The end of the play order ------------------------------------------------------------
+
+TEST_F(PlayerCommandTest, TheLastEntryEndsThePlayOrderHoweverItWasReached)
+{
+    // Entries of 8, 6 and 10 s. Whichever way entry 3 was reached, its end
+    // stops the player on entry 1, or with continuous play plays entry 1.
+    struct Way {
+        const char* name;
+        std::uint32_t playMs; // before the command
+        std::optional<unsigned long> command;
+    };
+    const Way ways[] = {
+        {"played on into it", 14500, std::nullopt},
+        {"next entry from entry 2", 9000, nextEntryCommand},
+        {"forward 30 s in entry 2", 9000, forward30SecondsCommand},
+        {"restart in it", 15000, restartEntryCommand},
+        {"previous entry from entry 1", 1000, previousEntryCommand},
+    };
+    for (const bool continuous : {false, true}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (continuous ? ", continuous play" : ""));
+            giveCommand(window, stopCommand);
+            window.continuousPlay = continuous ? 1 : 0;
+            giveCommand(window, playCommand);
+            env().advance(way.playMs);
+            if (way.command)
+                giveCommand(window, *way.command);
+            runPosted();
+            ASSERT_EQ(window.currentEntry, 3);
+            ASSERT_EQ(cd().mode(), IMMDevice::playing);
+
+            env().advance(10500);
+            runPosted();
+            env().advance(500);
+
+            EXPECT_EQ(window.currentEntry, 1);
+            EXPECT_EQ(window.playButton->isLatched(), continuous);
+            if (continuous) {
+                EXPECT_EQ(cd().mode(), IMMDevice::playing);
+                ASSERT_TRUE(heardNow());
+                EXPECT_EQ(heardNow()->track, 1u);
+                EXPECT_NEAR(heardNow()->seconds(), 0.5, 0.05);
+            } else {
+                EXPECT_EQ(cd().mode(), IMMDevice::stopped);
+                EXPECT_EQ(window.trackInfoLine.text(), " Number of tracks: 3") << "the disc is shown";
+                EXPECT_EQ(discPosition(window), kTrack1Start);
+            }
+        }
+    }
+}
+
+TEST_F(PlayerCommandTest, NoKeyAroundTheEndOfThePlayOrderLeavesThePlayerSilentAndLatched)
+{
+    // Continuous play. Entry 3 has just been heard to its end; each key comes
+    // before the end has been reported, or after the report but before the
+    // stop and play it brings have run. Whatever the key does, the player
+    // then either plays what it shows or shows that it does not play.
+    struct Row {
+        const char* name;
+        unsigned long command;
+    };
+    const Row rows[] = {
+        {"back 30 s", back30SecondsCommand},
+        {"forward 30 s", forward30SecondsCommand},
+        {"restart", restartEntryCommand},
+        {"next entry", nextEntryCommand},
+        {"previous entry", previousEntryCommand},
+        {"pause", pauseCommand},
+        {"play", playCommand},
+        {"stop", stopCommand},
+    };
+    for (const bool reported : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (reported ? ", end reported" : ", end not reported yet"));
+            giveCommand(window, stopCommand);
+            window.continuousPlay = 1;
+            giveCommand(window, playCommand);
+            env().advance(23900);
+            env().clock().holdPosted(!reported);
+            env().advance(150); // 24 s: the end of entry 3 has been heard
+            ASSERT_FALSE(heardNow());
+
+            giveCommand(window, row.command);
+            env().clock().holdPosted(false);
+            // Long enough for an entry played again to end as well.
+            for (int round = 0; round < 26; ++round) {
+                runPosted();
+                env().advance(500);
+            }
+
+            if (window.playButton->isLatched()) {
+                EXPECT_EQ(cd().mode(), IMMDevice::playing);
+                ASSERT_TRUE(heardNow()) << "silent with Play latched";
+                EXPECT_EQ(heardNow()->track, window.currentTrack) << "plays what it shows";
+                EXPECT_EQ(heardNow()->track, static_cast<unsigned>(window.currentEntry));
+            } else {
+                EXPECT_NE(cd().mode(), IMMDevice::playing);
+            }
+        }
     }
 }
 
@@ -762,7 +873,7 @@ TEST(PlayerSliderJump, ReleasingTheArmOnAnotherEntryGoesThereInEveryState)
 
         EXPECT_EQ(recorder.commands, row.sent);
         EXPECT_EQ(window.currentEntry, 3);
-        EXPECT_EQ(window.playState, PlayState::jump);
+        EXPECT_EQ(window.playState, row.mode == IMMDevice::playing ? PlayState::playing : PlayState::jump);
         EXPECT_EQ(window.cdDevice->mode(), row.mode);
         EXPECT_EQ(discPosition(window), kTrack1Start + (8 + 6) * 3000) << "at the start of track 3";
         if (row.setup == DeviceSetup::stopped) {
@@ -966,7 +1077,7 @@ TEST_F(PlayerCommandTest, BackspaceRestartsThePlayingEntry)
     typeKey(window, Qt::Key_Backspace, Qt::NoModifier, QString());
     env().advance(300);
 
-    EXPECT_EQ(window.playState, PlayState::jump);
+    EXPECT_EQ(window.playState, PlayState::playing);
     ASSERT_TRUE(heardNow());
     EXPECT_EQ(heardNow()->track, 1u);
     EXPECT_NEAR(heardNow()->seconds(), 0.3, 0.05);

@@ -147,7 +147,7 @@ TEST(ScanButtonMouseClicks, ARealRightClickOnScanForwardPlaysTheNextEntry)
 
     clickWith(*window.scanForwardButton.get(), Qt::RightButton);
 
-    EXPECT_EQ(window.playState, PlayState::nextEntry);
+    EXPECT_EQ(window.playState, PlayState::playing) << "the skip has played on";
     EXPECT_FALSE(window.scanForwardButton->isLatched()) << "the latch is the first button's";
     EXPECT_EQ(window.scanForwardButton->backgroundColor(), kPaleGray);
     bed.env.advance(300);

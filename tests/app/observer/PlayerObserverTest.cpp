@@ -267,7 +267,7 @@ TEST(PlayerObserverTrackStarted, TheDeviceMovingOnByItselfStepsThePlayerToTheNex
     const std::int64_t begin = player.bed.env.nowMs();
     player.device().play(); // playState is still initial: the track start finds the device playing
 
-    player.bed.env.advance(8500);
+    player.bed.env.advance(8300); // before the first tick in entry 2
 
     PlayerWindow& window = player.window;
     EXPECT_EQ(window.playState, PlayState::playing);
@@ -280,7 +280,7 @@ TEST(PlayerObserverTrackStarted, TheDeviceMovingOnByItselfStepsThePlayerToTheNex
     EXPECT_EQ(window.text(), "Kestrune V0.21");
     EXPECT_EQ(window.observer->entryEnd, IMMTime(kStart3));
     EXPECT_TRUE(player.postedCommands().empty());
-    EXPECT_EQ(player.bed.env.heardAt(begin + 8400)->track, 2u);
+    EXPECT_EQ(player.bed.env.heardAt(begin + 8200)->track, 2u);
 }
 
 TEST(PlayerObserverTrackStarted, StepsTheEntryByThePlayStateAndWrapsAtBothEnds)
@@ -563,7 +563,7 @@ TEST(PlayerObserverMusicScan, APositionPastTheEndOfTheTrackShowsNoTimeLeft)
     window.currentEntry = 2;
     player.device().goToEntry(2);
 
-    player.bed.env.advance(3000); // 8.08 s after the start of track 2
+    player.bed.env.advance(3500); // the last tick 8.5 s after the start of track 2
 
     EXPECT_EQ(window.observer->entryEnd, IMMTime(kStart3));
     EXPECT_EQ(window.timeInfoLine.text(), "   3         00:02         00:00");

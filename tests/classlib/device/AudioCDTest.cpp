@@ -373,7 +373,7 @@ TEST_F(AudioCDTest, APlayBetweenTwoTimesInMillisecondsPlaysThatRangeThenMovesOn)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->track, 1u);
     EXPECT_NEAR(first->seconds(), 5.1, 0.02);
-    EXPECT_EQ(recorder->summary(), (Strings{"tick", "track 2"}));
+    EXPECT_EQ(recorder->summary(), (Strings{"tick", "tick", "track 2", "tick"}));
     EXPECT_EQ(modesSeen().back(), "playing");
     EXPECT_EQ(env.trackHeardAt(asked + 2100), 2u);
 }
@@ -404,9 +404,9 @@ TEST_F(AudioCDTest, EveryTickTellsWhatIsHeardAtThatMoment)
     };
     cd.play();
     env.advance(9500);
-    // 1 to 7 s in track 1; the end of track 1 at 8 s restarts the timer, so the next tick is at 9 s.
-    ASSERT_EQ(ticks.size(), 8u);
-    EXPECT_EQ(ticks.back().first - ticks.front().first, 8000);
+    // 0.5 to 7.5 s in track 1, then 0.5 and 1.5 s in track 2, which began at 8 s.
+    ASSERT_EQ(ticks.size(), 10u);
+    EXPECT_EQ(ticks.back().first - ticks.front().first, 9000);
     for (const auto& [ms, time] : ticks) {
         SCOPED_TRACE(ms);
         const auto heard = env.heardAt(ms - 1);
@@ -535,7 +535,7 @@ TEST_F(AudioCDTest, AWaitingPlayReturnsAtItsEndAndMovesNowhere)
     const std::int64_t before = env.nowMs();
     cd.play(IMMTime(kStart1), IMMTime(kStart1 + 3000), true, IMMDevice::wait);
     EXPECT_NEAR(static_cast<double>(env.nowMs() - before), 1000, 10);
-    EXPECT_EQ(recorder->summary(), Strings{}) << "no track start";
+    EXPECT_EQ(recorder->summary(), Strings{"tick"}) << "no track start";
     EXPECT_EQ(cd.mode(), IMMDevice::stopped);
     EXPECT_EQ(cd.position().value(), kStart1 + 3000);
 }

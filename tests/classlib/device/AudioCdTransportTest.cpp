@@ -128,8 +128,8 @@ TEST_F(AudioCdTransportTest, AnEntryThatIsNotTheLastEndsPlayingTheNextOne)
     events.clear();
     clock.advance(2000);
 
-    ASSERT_EQ(summary(), (std::vector<std::string>{"tick 1", "track 2"}));
-    const Event& start = events[1];
+    ASSERT_EQ(summary(), (std::vector<std::string>{"tick 1", "tick 1", "track 2"}));
+    const Event& start = events.back();
     EXPECT_EQ(start.mode, Mode::playing) << "the next entry plays when its track start arrives";
     EXPECT_EQ(start.position, trackStart(2));
     EXPECT_EQ(start.ms, 2000);
@@ -148,7 +148,7 @@ TEST_F(AudioCdTransportTest, TheLastEntryEndsStoppedAtItsStart)
     events.clear();
     clock.advance(6000);
 
-    ASSERT_EQ(summary(), (std::vector<std::string>{"tick 3", "tick 3", "tick 3", "track 3"}));
+    ASSERT_EQ(summary(), (std::vector<std::string>{"tick 3", "tick 3", "tick 3", "tick 3", "track 3"}));
     EXPECT_EQ(events.back().mode, Mode::stopped);
     EXPECT_EQ(events.back().position, trackStart(3));
     EXPECT_EQ(events.back().ms, 4000);
@@ -187,8 +187,10 @@ TEST_F(AudioCdTransportTest, PositionTicksComeEverySecondOnlyWhilePlaying)
         times.push_back(e.ms);
         positions.push_back(e.position - trackStart(3));
     }
-    EXPECT_EQ(times, (std::vector<std::int64_t>{3500, 4500, 9000}));
-    EXPECT_EQ(positions, (std::vector<DiscFrame>{44100, 88200, 154350}));
+    // Half a second past each whole second of the track; the resume at 2.5 s
+    // waits a whole second for 3.5 s rather than ticking at once.
+    EXPECT_EQ(times, (std::vector<std::int64_t>{3000, 4000, 5000, 9000}));
+    EXPECT_EQ(positions, (std::vector<DiscFrame>{22050, 66150, 110250, 154350}));
 }
 
 TEST_F(AudioCdTransportTest, MovingToAnEntryWhilePlayingReportsWithTheDriveStoppedThenPlays)
@@ -559,7 +561,7 @@ TEST_F(AudioCdTransportTest, AWaitingPlayStaysAtItsEnd)
     transport.play(trackStart(1), trackStart(1) + 44100, true, EndAction::stay);
     events.clear();
     clock.advance(2000);
-    EXPECT_EQ(summary(), std::vector<std::string>{});
+    EXPECT_EQ(summary(), std::vector<std::string>{"tick 1"}) << "no track start";
     EXPECT_EQ(transport.mode(), Mode::stopped);
     EXPECT_EQ(transport.position(), trackStart(1) + 44100);
     EXPECT_EQ(transport.currentEntry(), 1u);
@@ -581,11 +583,169 @@ TEST_F(AudioCdTransportTest, AnObserverMayStartASegmentInsideATrackStart)
     clock.advance(1000);
     inside = nullptr;
 
-    ASSERT_EQ(summary(), (std::vector<std::string>{"track 1", "track 2", "track 3"}));
+    ASSERT_EQ(summary(), (std::vector<std::string>{"track 1", "track 2", "track 3", "tick 3"}));
     EXPECT_EQ(events[1].ms, 100);
     EXPECT_EQ(events[2].ms, 200);
     EXPECT_EQ(events[2].position, trackStart(3));
     EXPECT_EQ(transport.mode(), Mode::playing) << "the last entry plays whole";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AudioCdTransportTest, AnEndAlreadyHeardIsHandledWhenAskedAndItsLateReportIsDropped)
+{
+    // The end of a play has been heard but its report still waits in the
+    // queue: asked now, the transport ends the play as the report would, and
+    // the report that comes later changes nothing.
+    struct Row {
+        const char* name;
+        std::uint32_t reportedMs; // played with its reports delivered
+        std::uint32_t heldMs;     // then with them held
+        std::vector<std::string> starts;
+        Mode mode;
+        unsigned long entry;
+    };
+    // Entries of 2 and 3 s.
+    const Row rows[] = {
+        {"the last entry: stopped at its start", 2050, 3050, {"track 2"}, Mode::stopped, 2},
+        {"gone on into the next entry", 0, 2100, {"track 2"}, Mode::playing, 2},
+        {"not at the end yet", 0, 1900, {}, Mode::playing, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        load({1, 2});
+        transport.play(std::nullopt, std::nullopt, true, EndAction::moveOn);
+        clock.advance(row.reportedMs);
+        clock.holdPosted(true);
+        clock.advance(row.heldMs);
+        events.clear();
+
+        transport.endHeardPlay();
+        clock.holdPosted(false);
+        clock.advance(50);
+
+        std::vector<std::string> starts;
+        for (const auto& e : events) {
+            if (e.what == "track")
+                starts.push_back(e.what + " " + std::to_string(e.track));
+        }
+        EXPECT_EQ(starts, row.starts);
+        EXPECT_EQ(transport.mode(), row.mode);
+        EXPECT_EQ(transport.currentEntry(), row.entry);
+        transport.stop();
+    }
+}
+
+// A clock whose timers come late or early by the amounts given in turn, as
+// on a busy machine; everything else is the manual clock's.
+class LateTimerClock : public IMMClock {
+public:
+    LateTimerClock(IMMManualClock& base, std::vector<int> jitterMs) : base(base), jitter(std::move(jitterMs))
+    {
+    }
+
+    std::int64_t nowMs() const override { return base.nowMs(); }
+    std::unique_ptr<Timer> createTimer(Callback callback) override
+    {
+        return std::make_unique<LateTimer>(*this, std::move(callback));
+    }
+    void post(Callback callback) override { base.post(std::move(callback)); }
+    void runUntil(const std::function<bool()>& done) override { base.runUntil(done); }
+    std::unique_ptr<Pacing> paceAudio(FrameConsumer& consumer) override { return base.paceAudio(consumer); }
+    bool isManual() const override { return true; }
+
+private:
+    class LateTimer : public Timer {
+    public:
+        LateTimer(LateTimerClock& clock, Callback callback) : clock(clock), callback(std::move(callback))
+        {
+            inner = clock.base.createTimer([this] { fire(); });
+        }
+        void start(std::uint32_t intervalMs, Repeat how) override
+        {
+            interval = intervalMs;
+            repeat = how;
+            due = clock.nowMs() + intervalMs;
+            arm();
+        }
+        void stop() override { inner->stop(); }
+        bool isActive() const override { return inner->isActive(); }
+
+    private:
+        void arm()
+        {
+            const std::int64_t at = std::max(due + clock.nextJitter(), clock.nowMs());
+            inner->start(static_cast<std::uint32_t>(at - clock.nowMs()), Repeat::once);
+        }
+        void fire()
+        {
+            if (repeat == Repeat::periodic) {
+                due += interval;
+                arm();
+            }
+            callback();
+        }
+
+        LateTimerClock& clock;
+        Callback callback;
+        std::unique_ptr<Timer> inner;
+        std::uint32_t interval = 0;
+        Repeat repeat = Repeat::once;
+        std::int64_t due = 0;
+    };
+
+    int nextJitter() { return jitter[next++ % jitter.size()]; }
+
+    IMMManualClock& base;
+    std::vector<int> jitter;
+    std::size_t next = 0;
+};
+
+class TickRecorder : public AudioCdTransport::Listener {
+public:
+    void positionTick(const IMMTrackTime& time) override
+    {
+        seconds.push_back(time.minutes() * 60 + time.seconds());
+    }
+    void trackStarted(const IMMTrackTime&) override {}
+    std::vector<unsigned> seconds;
+};
+
+TEST(AudioCdTransportTicks, TicksThatComeLateOrEarlyStillStepOneSecondASecond)
+{
+    // A sound server holds 25 ms, so what is heard is always that much behind
+    // what was handed out; the timers come up to 400 ms late or early.
+    const std::vector<int> jitters[] = {{0}, {30, -30}, {400, -400, 250, 0, -150, 399, -399}, {-300}, {300}};
+    for (const auto& jitter : jitters) {
+        SCOPED_TRACE(::testing::PrintToString(jitter));
+        IMMManualClock manual;
+        LateTimerClock clock(manual, jitter);
+        auto drive = std::make_shared<FakeDiscDrive>(std::vector<std::uint32_t>{75 * 40});
+        AudioEngine engine(drive, manual, AudioEngine::Reading::onDemand);
+        IMMCaptureOutput capture;
+        capture.setQueueFrames(1100);
+        capture.start(engine, manual);
+        TickRecorder ticks;
+        AudioCdTransport transport(clock, engine, ticks);
+        transport.load(IMMAudioCDContents(std::make_shared<IMMDiscToc>(drive->readToc()), "0a000001", {1}));
+
+        transport.play(std::nullopt, std::nullopt, true, AudioCdTransport::EndAction::moveOn);
+        manual.advance(20000);
+        transport.pause();
+        manual.advance(700);
+        transport.play(std::nullopt, std::nullopt, true, AudioCdTransport::EndAction::moveOn);
+        manual.advance(10200);
+        capture.stop();
+
+        // 30 s heard: about one tick a second, each showing the next second.
+        EXPECT_GE(ticks.seconds.size(), 29u);
+        EXPECT_LE(ticks.seconds.size(), 31u);
+        for (std::size_t i = 0; i < ticks.seconds.size(); ++i)
+            EXPECT_EQ(ticks.seconds[i], i)
+                << "tick " << i << " of " << ::testing::PrintToString(ticks.seconds);
+    }
 }
 
 } // namespace
