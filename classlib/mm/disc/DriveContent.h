@@ -29,8 +29,16 @@ public:
     virtual ~TrayFiles() = default;
     // ::stat, links followed; false (errno set) when it fails.
     virtual bool status(const std::string& path, struct stat& out) const;
-    // The names in a directory but "." and ".."; IDeviceError naming it when it cannot be read.
-    virtual std::vector<std::string> names(const std::string& directory) const;
+    // What a listing tells of an entry without a stat of its own: a regular
+    // file, a symbolic link (which may lead to one, now or later), or
+    // something else (a directory, a FIFO, a device, a socket).
+    enum class EntryType { file, link, other };
+    struct Entry {
+        std::string name;
+        EntryType type = EntryType::file;
+    };
+    // The entries of a directory but "." and ".."; IDeviceError naming it when it cannot be read.
+    virtual std::vector<Entry> entries(const std::string& directory) const;
     // The wall clock that files are stamped by.
     virtual struct timespec now() const;
 };
@@ -46,7 +54,9 @@ public:
 //
 // The look keeps the last listing: while the directory's stamp is unchanged
 // it only stats the files that decide the disc, so a tray crowded with other
-// files costs no more than an empty one. A listing taken while the stamp is
+// files costs no more than an empty one. Images that the listing shows to be
+// no file nor a link (FIFOs or directories named *.cue, say) are left out of
+// it: they cannot become a file without a change of the directory's stamp. A listing taken while the stamp is
 // within a few seconds of the clock is not trusted (the stamp is coarse, so a
 // change just after the listing may leave it as it was) and the next look
 // lists again. IDeviceError when the directory cannot be read.
