@@ -351,7 +351,7 @@ void AudioCdTransport::onPositionTimer()
     listener.positionTick(trackTimeAt(engine.position()));
 }
 
-void AudioCdTransport::onPlayEnd(AudioEngine::PlayEnd end, const std::string&)
+void AudioCdTransport::onPlayEnd(AudioEngine::PlayEnd end, const std::string& reason)
 {
     if (state == Mode::paused && end == AudioEngine::PlayEnd::reached) {
         // The end was on its way when the pause came: it counts once the play resumes.
@@ -362,9 +362,11 @@ void AudioCdTransport::onPlayEnd(AudioEngine::PlayEnd end, const std::string&)
         return;
     positionTimer->stop();
     if (end == AudioEngine::PlayEnd::failed) {
-        // A failed play (the disc has gone) ends quietly; the presence poll
-        // reports the removal.
+        // The drive could not read on: the play ends rather than running on
+        // over silence, and the user learns why. Nothing is notified; should
+        // the disc have gone, the presence poll reports the removal.
         stopDrive();
+        reportStrayFailure(reason);
         return;
     }
     if (playEnd == EndAction::stay) {

@@ -101,7 +101,17 @@ DriveContent imageFileContent(const std::string& path)
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
-    return {path, keyOf(status), keyOf(status)};
+    DriveContent content{path, keyOf(status), keyOf(status), {}};
+    if (kindOf(std::filesystem::path(path).filename().string()) == Kind::sheet) {
+        const std::filesystem::path sheet(path);
+        const std::string data =
+            ((sheet.has_parent_path() ? sheet.parent_path() : ".") / CueSheet::dataFileNameFor(path))
+                .string();
+        struct stat dataStatus {};
+        content.discKey += '\n' + (::stat(data.c_str(), &dataStatus) == 0 ? keyOf(dataStatus) : "none");
+    }
+    content.contentKey = content.discKey;
+    return content;
 }
 
 bool TrayFiles::status(const std::string& path, struct stat& out) const
@@ -243,7 +253,8 @@ DriveContent TrayDirectoryLook::operator()(const std::string& path)
     if (!choose(sheets) && !choose(otherImages))
         return content;
 
-    // 2. The disc key: the image and the files named like it.
+    // 2. The keys: the image alone, and the image and the files named like it.
+    content.imageKey = image + '\0' + keyOf(imageStatus);
     const auto alike = namedLike.find(stemOf(image));
     for (const std::string& name : alike->second) {
         struct stat status = imageStatus;

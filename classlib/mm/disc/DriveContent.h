@@ -10,16 +10,17 @@
 #include <vector>
 
 // What a drive made of files finds at one look: the image that is its disc,
-// and two keys that change whenever what they cover changes.
+// and keys that change whenever what they cover changes.
 struct DriveContent {
     std::string imagePath;  // empty when there is no image
+    std::string imageKey;   // covers the image file alone
     std::string discKey;    // covers the image and the files that belong to it
     std::string contentKey; // covers everything the drive looked at
 };
 
-// A disc image file: the image itself when the file exists. Both keys follow
-// the file's identity, size and modification time; a .cue file's keys do not
-// follow the data file it names.
+// A disc image file: the image itself when the file exists. The keys follow
+// the identity, size and modification time of the file and, for a .cue
+// sheet, of the data file it may name (whether it is there or not).
 DriveContent imageFileContent(const std::string& path);
 
 // How a tray look reaches the files: the system's calls, unless a test puts
