@@ -10,7 +10,8 @@
 //    seconds of waiting.
 // Each child works in a temporary directory of its own, so its profiles start
 // afresh and go away with it. With --other-files N the demo tray also holds N
-// empty files beside the disc, as a crowded download folder would.
+// empty files beside the disc, as a crowded download folder would; with
+// --fifo-sheets N it holds N FIFOs named as sheets, sorting before the disc's.
 #include "BenchSupport.h"
 #include "IApplication.h"
 #include "IException.h"
@@ -28,6 +29,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,11 +141,22 @@ int runChild(int idleSeconds)
     return 0;
 }
 
-// Writes `count` empty files into the tray; false when one cannot be made.
-bool fillTray(const std::string& tray, long count)
+// What a crowded tray holds beside the disc.
+enum class Crowd { files, fifoSheets };
+
+// Writes `count` empty files (other-000000.dat, ...) or FIFOs named as sheets
+// (0-000000.cue, ..., before the disc's demo.cue) into the tray; false when
+// one cannot be made.
+bool fillTray(const std::string& tray, long count, Crowd crowd)
 {
     for (long i = 0; i < count; ++i) {
         char name[32];
+        if (crowd == Crowd::fifoSheets) {
+            std::snprintf(name, sizeof name, "/0-%06ld.cue", i);
+            if (::mkfifo((tray + name).c_str(), 0600) != 0)
+                return false;
+            continue;
+        }
         std::snprintf(name, sizeof name, "/other-%06ld.dat", i);
         const int fd = ::open((tray + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
@@ -153,11 +166,11 @@ bool fillTray(const std::string& tray, long count)
     return true;
 }
 
-int runBenchmark(int idleSeconds, long otherFiles)
+int runBenchmark(int idleSeconds, long otherFiles, Crowd crowd)
 {
     if (otherFiles > 0 && std::getenv("CDAUDIO_DRIVE") != nullptr) {
-        std::fprintf(stderr,
-                     "kestrune-bench-startup: --other-files fills the demo tray; unset CDAUDIO_DRIVE\n");
+        std::fprintf(stderr, "kestrune-bench-startup: --other-files and --fifo-sheets fill the demo tray; "
+                             "unset CDAUDIO_DRIVE\n");
         return 1;
     }
     // Without a display the children run on Qt's offscreen platform.
@@ -168,7 +181,7 @@ int runBenchmark(int idleSeconds, long otherFiles)
         std::fprintf(stderr, "kestrune-bench-startup: %s\n", error.text().c_str());
         return 1;
     }
-    if (!fillTray(tray.path().toStdString(), otherFiles)) {
+    if (!fillTray(tray.path().toStdString(), otherFiles, crowd)) {
         std::fprintf(stderr, "kestrune-bench-startup: cannot write the other files into the tray\n");
         return 1;
     }
@@ -177,8 +190,9 @@ int runBenchmark(int idleSeconds, long otherFiles)
     if (otherFiles > 0)
         std::this_thread::sleep_for(std::chrono::seconds(kTraySettleSeconds));
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    std::printf("Kestrune start-up benchmark\ndrive: %s\nother files in the tray: %ld\nQt platform: %s\n\n",
-                std::getenv("CDAUDIO_DRIVE"), otherFiles, platform != nullptr ? platform : "default");
+    std::printf("Kestrune start-up benchmark\ndrive: %s\n%s in the tray: %ld\nQt platform: %s\n\n",
+                std::getenv("CDAUDIO_DRIVE"), crowd == Crowd::files ? "other files" : "FIFOs named *.cue",
+                otherFiles, platform != nullptr ? platform : "default");
 
     std::vector<double> startupMs;
     for (int run = 0; run < kStartupRuns; ++run) {
@@ -237,12 +251,15 @@ int main(int argc, char** argv)
     }
     int idleSeconds = kDefaultIdleSeconds;
     long otherFiles = 0;
+    Crowd crowd = Crowd::files;
     int next = 1;
-    if (argc >= 3 && std::strcmp(argv[1], "--other-files") == 0) {
+    if (argc >= 3 &&
+        (std::strcmp(argv[1], "--other-files") == 0 || std::strcmp(argv[1], "--fifo-sheets") == 0)) {
         otherFiles = std::max(0L, std::atol(argv[2]));
+        crowd = std::strcmp(argv[1], "--fifo-sheets") == 0 ? Crowd::fifoSheets : Crowd::files;
         next = 3;
     }
     if (argc > next)
         idleSeconds = std::max(1, std::atoi(argv[next]));
-    return runBenchmark(idleSeconds, otherFiles);
+    return runBenchmark(idleSeconds, otherFiles, crowd);
 }

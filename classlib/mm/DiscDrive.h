@@ -34,15 +34,18 @@ public:
     // What the user would recognise: the node, image or directory.
     virtual std::string description() const = 0;
 
-    // Cheap enough to be asked every second.
+    // Cheap enough to be asked every second. A drive made of files finds a
+    // new image only once it has stayed unchanged from one look to the next.
     virtual bool isDiscPresent() = 0;
 
     // The table of contents of the disc in the drive; IDeviceError without a disc.
     virtual IMMDiscToc readToc() = 0;
 
     // Reads `count` raw CD-DA sectors (2352 bytes each: 588 stereo frames of
-    // 16-bit little-endian samples) from `lba` into `out`. Sectors that cannot be
-    // read come back as silence; a missing disc raises IDeviceError.
+    // 16-bit little-endian samples) from `lba` into `out`. A CD drive answers
+    // sectors it cannot read with silence, as a scratch sounds; a disc image
+    // whose data file fails or has been cut short raises IDeviceError, and so
+    // does a missing disc.
     virtual void readAudio(std::uint32_t lba, std::uint32_t count, std::byte* out) = 0;
 
     // Opens the tray. A tray directory stays empty until its content changes.

@@ -394,7 +394,7 @@ void AudioCdTransport::onPlayEnd(AudioEngine::PlayEnd end, const std::string& re
     ending = wasEnding;
 }
 
-void AudioCdTransport::handlePlayEnd(AudioEngine::PlayEnd end, const std::string&)
+void AudioCdTransport::handlePlayEnd(AudioEngine::PlayEnd end, const std::string& reason)
 {
     if (state == Mode::paused && end == AudioEngine::PlayEnd::reached) {
         // The end was on its way when the pause came: it counts once the play resumes.
@@ -405,9 +405,11 @@ void AudioCdTransport::handlePlayEnd(AudioEngine::PlayEnd end, const std::string
         return;
     positionTimer->stop();
     if (end == AudioEngine::PlayEnd::failed) {
-        // A failed play (the disc has gone) ends quietly; the presence poll
-        // reports the removal.
+        // The drive could not read on: the play ends rather than running on
+        // over silence, and the user learns why. Nothing is notified; should
+        // the disc have gone, the presence poll reports the removal.
         stopDrive();
+        reportStrayFailure(reason);
         return;
     }
     if (playEnd == EndAction::stay) {

@@ -1,8 +1,10 @@
 #include "DriveContent.h"
 
+#include "CueSheet.h"
 #include "IException.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -69,6 +71,24 @@ std::string joined(const std::string& directory, const std::string& name)
     return (std::filesystem::path(directory) / name).string();
 }
 
+// What the listing tells of an entry, or a stat of the entry itself where
+// the file system leaves its type out.
+TrayFiles::EntryType typeOf(DIR* stream, const dirent& entry)
+{
+    if (entry.d_type == DT_REG)
+        return TrayFiles::EntryType::file;
+    if (entry.d_type == DT_LNK)
+        return TrayFiles::EntryType::link;
+    if (entry.d_type != DT_UNKNOWN)
+        return TrayFiles::EntryType::other;
+    struct stat status {};
+    if (::fstatat(::dirfd(stream), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return TrayFiles::EntryType::link; // gone already, or unknown: stat'ed at each look
+    if (S_ISREG(status.st_mode))
+        return TrayFiles::EntryType::file;
+    return S_ISLNK(status.st_mode) ? TrayFiles::EntryType::link : TrayFiles::EntryType::other;
+}
+
 [[noreturn]] void cannotLookInto(const std::string& path, int error)
 {
     throw IDeviceError("Cannot look into the tray directory " + path + ": " + std::strerror(error));
@@ -81,7 +101,17 @@ DriveContent imageFileContent(const std::string& path)
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
-    return {path, keyOf(status), keyOf(status)};
+    DriveContent content{path, keyOf(status), keyOf(status), {}};
+    if (kindOf(std::filesystem::path(path).filename().string()) == Kind::sheet) {
+        const std::filesystem::path sheet(path);
+        const std::string data =
+            ((sheet.has_parent_path() ? sheet.parent_path() : ".") / CueSheet::dataFileNameFor(path))
+                .string();
+        struct stat dataStatus {};
+        content.discKey += '\n' + (::stat(data.c_str(), &dataStatus) == 0 ? keyOf(dataStatus) : "none");
+    }
+    content.contentKey = content.discKey;
+    return content;
 }
 
 bool TrayFiles::status(const std::string& path, struct stat& out) const
@@ -89,19 +119,20 @@ bool TrayFiles::status(const std::string& path, struct stat& out) const
     return ::stat(path.c_str(), &out) == 0;
 }
 
-std::vector<std::string> TrayFiles::names(const std::string& directory) const
+std::vector<TrayFiles::Entry> TrayFiles::entries(const std::string& directory) const
 {
     DIR* stream = ::opendir(directory.c_str());
     if (stream == nullptr)
         cannotLookInto(directory, errno);
-    std::vector<std::string> found;
+    std::vector<Entry> found;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(stream);
         if (entry == nullptr)
             break;
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            found.emplace_back(entry->d_name);
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        found.push_back({entry->d_name, typeOf(stream, *entry)});
     }
     const int error = errno;
     ::closedir(stream);
@@ -131,20 +162,23 @@ TrayDirectoryLook::TrayDirectoryLook(std::shared_ptr<const TrayFiles> files)
 
 void TrayDirectoryLook::list(const std::string& path)
 {
-    std::vector<std::string> names = files->names(path);
+    const std::vector<TrayFiles::Entry> entries = files->entries(path);
 
     // Only images and the files named like them are kept: a tray may hold
-    // thousands of other files, and they can never be the disc.
+    // thousands of other files, and they can never be the disc. Nor can an
+    // image that is neither a file nor a link, however many there are.
     std::vector<std::string> newSheets;
     std::vector<std::string> newOtherImages;
     std::set<std::string, std::less<>> imageStems;
     std::uint64_t namesSum = 0;
-    for (const std::string& name : names) {
+    for (const auto& [name, type] : entries) {
         // FNV-1a of each name, summed, so the order of the listing does not count.
         std::uint64_t hash = 14695981039346656037ull;
         for (unsigned char c : name)
             hash = (hash ^ c) * 1099511628211ull;
         namesSum += hash;
+        if (type == TrayFiles::EntryType::other)
+            continue;
         switch (kindOf(name)) {
         case Kind::sheet:
             newSheets.push_back(name);
@@ -159,7 +193,7 @@ void TrayDirectoryLook::list(const std::string& path)
     }
     std::map<std::string, std::vector<std::string>, std::less<>> newNamedLike;
     if (!imageStems.empty()) {
-        for (const std::string& name : names) {
+        for (const auto& [name, type] : entries) {
             const auto stem = imageStems.find(stemOf(name));
             if (stem != imageStems.end())
                 newNamedLike[*stem].push_back(name);
@@ -173,7 +207,7 @@ void TrayDirectoryLook::list(const std::string& path)
     sheets = std::move(newSheets);
     otherImages = std::move(newOtherImages);
     namedLike = std::move(newNamedLike);
-    namesKey = std::to_string(names.size()) + ':' + std::to_string(namesSum);
+    namesKey = std::to_string(entries.size()) + ':' + std::to_string(namesSum);
 }
 
 DriveContent TrayDirectoryLook::operator()(const std::string& path)
@@ -219,7 +253,8 @@ DriveContent TrayDirectoryLook::operator()(const std::string& path)
     if (!choose(sheets) && !choose(otherImages))
         return content;
 
-    // 2. The disc key: the image and the files named like it.
+    // 2. The keys: the image alone, and the image and the files named like it.
+    content.imageKey = image + '\0' + keyOf(imageStatus);
     const auto alike = namedLike.find(stemOf(image));
     for (const std::string& name : alike->second) {
         struct stat status = imageStatus;

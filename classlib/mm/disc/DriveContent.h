@@ -10,16 +10,17 @@
 #include <vector>
 
 // What a drive made of files finds at one look: the image that is its disc,
-// and two keys that change whenever what they cover changes.
+// and keys that change whenever what they cover changes.
 struct DriveContent {
     std::string imagePath;  // empty when there is no image
+    std::string imageKey;   // covers the image file alone
     std::string discKey;    // covers the image and the files that belong to it
     std::string contentKey; // covers everything the drive looked at
 };
 
-// A disc image file: the image itself when the file exists. Both keys follow
-// the file's identity, size and modification time; a .cue file's keys do not
-// follow the data file it names.
+// A disc image file: the image itself when the file exists. The keys follow
+// the identity, size and modification time of the file and, for a .cue
+// sheet, of the data file it may name (whether it is there or not).
 DriveContent imageFileContent(const std::string& path);
 
 // How a tray look reaches the files: the system's calls, unless a test puts
@@ -29,8 +30,16 @@ public:
     virtual ~TrayFiles() = default;
     // ::stat, links followed; false (errno set) when it fails.
     virtual bool status(const std::string& path, struct stat& out) const;
-    // The names in a directory but "." and ".."; IDeviceError naming it when it cannot be read.
-    virtual std::vector<std::string> names(const std::string& directory) const;
+    // What a listing tells of an entry without a stat of its own: a regular
+    // file, a symbolic link (which may lead to one, now or later), or
+    // something else (a directory, a FIFO, a device, a socket).
+    enum class EntryType { file, link, other };
+    struct Entry {
+        std::string name;
+        EntryType type = EntryType::file;
+    };
+    // The entries of a directory but "." and ".."; IDeviceError naming it when it cannot be read.
+    virtual std::vector<Entry> entries(const std::string& directory) const;
     // The wall clock that files are stamped by.
     virtual struct timespec now() const;
 };
@@ -46,7 +55,9 @@ public:
 //
 // The look keeps the last listing: while the directory's stamp is unchanged
 // it only stats the files that decide the disc, so a tray crowded with other
-// files costs no more than an empty one. A listing taken while the stamp is
+// files costs no more than an empty one. Images that the listing shows to be
+// no file nor a link (FIFOs or directories named *.cue, say) are left out of
+// it: they cannot become a file without a change of the directory's stamp. A listing taken while the stamp is
 // within a few seconds of the clock is not trusted (the stamp is coarse, so a
 // change just after the listing may leave it as it was) and the next look
 // lists again. IDeviceError when the directory cannot be read.

@@ -62,34 +62,31 @@ bool readUpTo(int fd, std::size_t limit, std::string& text)
     return true;
 }
 
-// Fills `size` bytes from `offset`; what lies past the end of the file or
-// cannot be read stays as it was (silence).
-void readAt(int fd, std::byte* out, std::size_t size, std::uint64_t offset)
+// Fills `size` bytes from `offset`; false when the file ends before them
+// (errno 0) or reading fails (errno set).
+bool readAt(int fd, std::byte* out, std::size_t size, std::uint64_t offset)
 {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            std::memset(out, 0, size); // a failing stretch is silence, not half of it
-            return;
+        if (got <= 0) {
+            if (got == 0)
+                errno = 0;
+            return false;
         }
-        if (got == 0)
-            return;
         done += static_cast<std::size_t>(got);
     }
+    return true;
 }
 
-} // namespace
-
-ImageDisc::ImageDisc(const std::string& path, const SheetReadHook& afterSheetRead)
+// The sheet at `path`, opened once and read once: only these bytes are looked at.
+CueSheet readSheet(const std::string& path, const ImageDisc::SheetReadHook& afterSheetRead)
 {
     const std::string image = "The disc image " + path;
     if (lowerExtension(path) != ".cue")
         throw IDeviceError("Cannot open the disc image " + path + ": only CUE sheets (.cue) can be played");
-
-    // 1. The sheet: opened once, read once; only these bytes are looked at.
     std::string text;
     {
         struct stat status {};
@@ -108,13 +105,28 @@ ImageDisc::ImageDisc(const std::string& path, const SheetReadHook& afterSheetRea
     }
     if (afterSheetRead)
         afterSheetRead();
-    const CueSheet sheet(text, path);
+    return CueSheet(text, path);
+}
+
+} // namespace
+
+ImageDisc::ImageDisc(const std::string& path, const SheetReadHook& afterSheetRead) : sheetPath(path)
+{
+    const std::string image = "The disc image " + path;
+
+    // 1. The sheet.
+    const CueSheet sheet = [&] {
+        try {
+            return readSheet(path, afterSheetRead);
+        } catch (const IDeviceError& error) {
+            throw SheetRefusedError(error);
+        }
+    }();
 
     // 2. Its data file, which the sheet has named as the file next to it.
-    const std::filesystem::path sheetPath(path);
+    const std::filesystem::path sheetFile(path);
     const std::string dataName = CueSheet::dataFileNameFor(path);
-    const std::string dataPath =
-        ((sheetPath.has_parent_path() ? sheetPath.parent_path() : ".") / dataName).string();
+    dataPath = ((sheetFile.has_parent_path() ? sheetFile.parent_path() : ".") / dataName).string();
     struct stat status {};
     data = FileDescriptor(openWithoutWaiting(dataPath, status));
     if (!data.isOpen()) {
@@ -147,8 +159,12 @@ void ImageDisc::readAudio(std::uint32_t lba, std::uint32_t count, std::byte* out
         const std::uint64_t to = std::min<std::uint64_t>(end, std::uint64_t{extent.discLba} + extent.sectors);
         if (extent.isSilence || from >= to)
             continue;
-        readAt(data.get(), out + (from - lba) * IMMDiscToc::kBytesPerSector,
-               static_cast<std::size_t>(to - from) * IMMDiscToc::kBytesPerSector,
-               (extent.fileSector + (from - extent.discLba)) * IMMDiscToc::kBytesPerSector);
+        if (!readAt(data.get(), out + (from - lba) * IMMDiscToc::kBytesPerSector,
+                    static_cast<std::size_t>(to - from) * IMMDiscToc::kBytesPerSector,
+                    (extent.fileSector + (from - extent.discLba)) * IMMDiscToc::kBytesPerSector)) {
+            const std::string reason = errno != 0 ? errorText(errno) : "it has been cut short";
+            throw IDeviceError("Cannot read sector " + std::to_string(from) + " of the disc image " +
+                               sheetPath + " from its data file " + dataPath + ": " + reason);
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "CueSheet.h"
 #include "FileDescriptor.h"
+#include "IException.h"
 #include "IMMDiscToc.h"
 
 #include <cstddef>
@@ -9,6 +10,12 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// An image refused for its sheet alone, whatever its data file holds.
+class SheetRefusedError : public IDeviceError {
+public:
+    explicit SheetRefusedError(const IDeviceError& error) : IDeviceError(error) {}
+};
 
 // A disc image: a CUE sheet and the one data file it names, read by this
 // program alone. The sheet is opened once and read once, and its table of
@@ -21,18 +28,21 @@ public:
     // Runs once the sheet's bytes are in memory, before they are parsed.
     using SheetReadHook = std::function<void()>;
 
-    // IDeviceError naming `path` and what is wrong. Images other than CUE
-    // sheets (.cue) are refused unread.
+    // IDeviceError naming `path` and what is wrong; SheetRefusedError when
+    // that is in the sheet itself. Images other than CUE sheets (.cue) are
+    // refused unread.
     explicit ImageDisc(const std::string& path, const SheetReadHook& afterSheetRead = {});
 
     const IMMDiscToc& toc() const { return discToc; }
 
-    // Reads `count` sectors from `lba` into `out`. Gaps and sectors that
-    // cannot be read (past the end of a data file that shrank, say) come back
-    // as silence.
+    // Reads `count` sectors from `lba` into `out`; gaps come back as silence.
+    // IDeviceError when a sector cannot be read: the data file fails, or it
+    // has been cut short since the disc was built from it.
     void readAudio(std::uint32_t lba, std::uint32_t count, std::byte* out) const;
 
 private:
+    std::string sheetPath;
+    std::string dataPath;
     FileDescriptor data;
     IMMDiscToc discToc;
     std::vector<CueSheet::Extent> extents;

@@ -543,7 +543,7 @@ TEST_F(AudioCdTransportTest, APlayFromJustAfterAnEntryWentOnStaysInTheEntryHeard
     }
 }
 
-TEST_F(AudioCdTransportTest, APlayThatFailsEndsQuietly)
+TEST_F(AudioCdTransportTest, APlayThatFailsStopsWithoutANotification)
 {
     load();
     transport.play(std::nullopt, std::nullopt, true, EndAction::moveOn);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,25 @@ public:
 
 private:
     std::filesystem::path dir;
+};
+
+// The clock by which a drive made of files tells how long its image has
+// stayed unchanged, moved only by the test.
+class LookClock {
+public:
+    std::function<std::int64_t()> clock()
+    {
+        return [this] { return nowMs; };
+    }
+    // Whether `drive` holds a disc at a look `afterMs` after the last one (the
+    // player looks every second).
+    bool look(DiscDrive& drive, std::int64_t afterMs = 1000)
+    {
+        nowMs += afterMs;
+        return drive.isDiscPresent();
+    }
+
+    std::int64_t nowMs = 0;
 };
 
 // Reads into a buffer filled with a pattern first, so silence must come from the drive.

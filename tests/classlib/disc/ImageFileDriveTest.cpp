@@ -1,11 +1,13 @@
 #include "DiscTestFiles.h"
 #include "DiscWatermark.h"
+#include "FileDrive.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -133,20 +135,20 @@ TEST_F(ImageFileDriveTest, BinCutBeforeATrackStartsIsAnError)
     }
 }
 
-TEST_F(ImageFileDriveTest, SectorsPastTheEndOfAShrunkenBinReadAsSilence)
+TEST_F(ImageFileDriveTest, SectorsPastTheEndOfAShrunkenBinAreAnError)
 {
     const auto drive = DiscDrive::open(cue);
     std::filesystem::resize_file(bin, 800u * 2352);
 
-    const auto sectors = readSectors(*drive, 798, 4);
+    const auto sectors = readSectors(*drive, 798, 2);
     EXPECT_EQ(DiscWatermark::decodeSectorBytes(sectorAt(sectors, 0)), (DiscMark{2, 798 - 375}));
     EXPECT_EQ(DiscWatermark::decodeSectorBytes(sectorAt(sectors, 1)), (DiscMark{2, 799 - 375}));
-    EXPECT_TRUE(isSilent(sectorAt(sectors, 2)));
-    EXPECT_TRUE(isSilent(sectorAt(sectors, 3)));
-
-    const auto tail = readSectors(*drive, 1400, 40);
-    for (std::uint32_t i = 0; i < 40; ++i)
-        EXPECT_TRUE(isSilent(sectorAt(tail, i))) << "sector " << 1400 + i;
+    // Played on, they would be silence where the disc has music.
+    for (const std::uint32_t lba : {798u, 1400u}) {
+        SCOPED_TRACE(lba);
+        const std::string error = deviceErrorOf([&] { readSectors(*drive, lba, 4); });
+        EXPECT_TRUE(contains(error, cue) && contains(error, bin) && contains(error, "cut short")) << error;
+    }
 }
 
 TEST_F(ImageFileDriveTest, DamagedImagesGiveErrorsThatNameThem)
@@ -221,42 +223,80 @@ TEST_F(ImageFileDriveTest, AFileThatIsNoImageIsAnError)
 
 TEST_F(ImageFileDriveTest, EjectLeavesTheDriveEmptyUntilTheImageChanges)
 {
-    const auto drive = DiscDrive::open(cue);
-    drive->setDoorLocked(true);
-    drive->eject();
-    EXPECT_FALSE(drive->isDoorLocked());
-    EXPECT_FALSE(drive->isDiscPresent());
-    EXPECT_FALSE(drive->isDiscPresent());
-    EXPECT_TRUE(contains(deviceErrorOf([&] { drive->readToc(); }), "There is no disc in " + cue));
-    EXPECT_THROW(readSectors(*drive, 0, 1), IDeviceError);
+    for (const std::string& written : {cue, bin}) {
+        SCOPED_TRACE(written);
+        LookClock looks;
+        const auto drive = openImageFileDrive(cue, looks.clock());
+        drive->setDoorLocked(true);
+        drive->eject();
+        EXPECT_FALSE(drive->isDoorLocked());
+        EXPECT_FALSE(looks.look(*drive));
+        EXPECT_FALSE(looks.look(*drive));
+        EXPECT_TRUE(contains(deviceErrorOf([&] { drive->readToc(); }), "There is no disc in " + cue));
+        EXPECT_THROW(readSectors(*drive, 0, 1), IDeviceError);
 
-    touchLater(cue);
-    EXPECT_TRUE(drive->isDiscPresent());
-    EXPECT_EQ(drive->readToc().leadOutLba, 1440u);
+        // The sheet or its data written again: a disc once it has settled.
+        touchLater(written);
+        EXPECT_FALSE(looks.look(*drive));
+        EXPECT_TRUE(looks.look(*drive));
+        EXPECT_EQ(drive->readToc().leadOutLba, 1440u);
+    }
 }
 
-TEST_F(ImageFileDriveTest, ARewrittenImageIsANewDisc)
+TEST_F(ImageFileDriveTest, AChangedImageIsTakenOutAndReadAgain)
 {
-    const auto drive = DiscDrive::open(cue);
-    ASSERT_EQ(drive->readToc().numberOfTracks(), 3u);
-    writeCueBin(TestDisc({500}), cue);
-    // The swap shows as one look without a disc, as on a real drive.
-    EXPECT_FALSE(drive->isDiscPresent());
-    EXPECT_TRUE(drive->isDiscPresent());
-    const IMMDiscToc toc = drive->readToc();
-    EXPECT_EQ(toc.numberOfTracks(), 1u);
-    EXPECT_EQ(toc.leadOutLba, 500u);
-    const auto sector = readSectors(*drive, 499, 1);
-    EXPECT_EQ(DiscWatermark::decodeSectorBytes(sector.data()), (DiscMark{1, 499}));
+    struct Row {
+        const char* name;
+        std::function<void()> change;
+        std::uint32_t leadOut; // of the disc read again; 0: refused
+        const char* refusal;   // told once on standard error
+    };
+    const Row rows[] = {
+        {"the sheet rewritten for another disc", [this] { writeCueBin(TestDisc({500}), cue); }, 500, nullptr},
+        {"the data written again", [this] { touchLater(bin); }, 1440, nullptr},
+        {"the data cut inside the last track", [this] { std::filesystem::resize_file(bin, 1200u * 2352); },
+         1200, nullptr},
+        {"the data cut to nothing", [this] { std::filesystem::resize_file(bin, 0); }, 0,
+         "its data ends before track 1"},
+        {"the data removed", [this] { std::filesystem::remove(bin); }, 0,
+         "names the file disc.bin, which cannot be found"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeCueBin(TestDisc(kThreeTracks), cue);
+        LookClock looks;
+        const auto drive = openImageFileDrive(cue, looks.clock());
+        ASSERT_EQ(drive->readToc().leadOutLba, 1440u);
+        StandardErrorCapture capture;
+        row.change();
+        // Out at the next look, as a real drive passes through "empty" when discs are swapped.
+        EXPECT_FALSE(looks.look(*drive));
+        EXPECT_TRUE(looks.look(*drive));
+        for (int again = 0; again < 3; ++again) {
+            if (row.leadOut != 0) {
+                EXPECT_EQ(drive->readToc().leadOutLba, row.leadOut);
+            } else {
+                const std::string error = deviceErrorOf([&] { drive->readToc(); });
+                EXPECT_TRUE(contains(error, cue) && contains(error, row.refusal)) << error;
+            }
+            EXPECT_TRUE(looks.look(*drive));
+        }
+        EXPECT_EQ(capture.linesWith("kestrune: "), row.refusal != nullptr ? 1u : 0u) << capture.text();
+        if (row.refusal != nullptr) {
+            EXPECT_EQ(capture.linesWith(row.refusal), 1u) << capture.text();
+        }
+    }
 }
 
 TEST_F(ImageFileDriveTest, ARemovedImageIsNoDisc)
 {
-    const auto drive = DiscDrive::open(cue);
+    LookClock looks;
+    const auto drive = openImageFileDrive(cue, looks.clock());
     std::filesystem::rename(cue, dir.file("away.cue"));
-    EXPECT_FALSE(drive->isDiscPresent());
+    EXPECT_FALSE(looks.look(*drive));
     EXPECT_THROW(drive->readToc(), IDeviceError);
     std::filesystem::rename(dir.file("away.cue"), cue);
-    EXPECT_TRUE(drive->isDiscPresent());
+    EXPECT_FALSE(looks.look(*drive));
+    EXPECT_TRUE(looks.look(*drive));
     EXPECT_EQ(drive->readToc().numberOfTracks(), 3u);
 }

@@ -1,5 +1,6 @@
 #include "DeviceTestEnvironment.h"
 #include "DiscTestFiles.h"
+#include "FileDrive.h"
 #include "IMMAudioCD.h"
 #include "IMMDeviceEnvironment.h"
 
@@ -14,6 +15,14 @@ void writeText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// The device's drive: the tray at `path`, on the test's clock.
+void useTrayDrive(DeviceTestEnvironment& env, const std::string& path)
+{
+    IMMDeviceEnvironment::setDriveFactory([path, &clock = env.clock()] {
+        return std::shared_ptr<DiscDrive>(openTrayDirectoryDrive(path, [&clock] { return clock.nowMs(); }));
+    });
+}
+
 } // namespace
 
 // The CD-audio device on a tray directory whose disc is swapped, while it
@@ -25,9 +34,7 @@ TEST(TrayDeviceTest, ARefusedImageInTheTrayIsNoDisc)
     TempDir tray;
     const std::string cue = tray.file("disc.cue");
     writeCueBin(env.disc(), cue);
-    const std::string trayPath = tray.path().string();
-    IMMDeviceEnvironment::setDriveFactory(
-        [trayPath] { return std::shared_ptr<DiscDrive>(DiscDrive::open(trayPath)); });
+    useTrayDrive(env, tray.path().string());
 
     struct Row {
         const char* name;
@@ -76,9 +83,7 @@ TEST(TrayDeviceTest, ARefusedImageAtStartIsNoDiscUntilAGoodOneComes)
     TempDir tray;
     writeCueBin(env.disc(), tray.file("disc.cue"));
     writeText(tray.file("disc.cue"), "FILE \"disc.bin\" BINARY\n  TRACK 81 AUDIO\n    INDEX 01 00:00:00\n");
-    const std::string trayPath = tray.path().string();
-    IMMDeviceEnvironment::setDriveFactory(
-        [trayPath] { return std::shared_ptr<DiscDrive>(DiscDrive::open(trayPath)); });
+    useTrayDrive(env, tray.path().string());
 
     StandardErrorCapture capture;
     IMMAudioCD cd(env.titlesProfile());
@@ -95,4 +100,45 @@ TEST(TrayDeviceTest, ARefusedImageAtStartIsNoDiscUntilAGoodOneComes)
     env.advance(2000);
     EXPECT_TRUE(cd.isMediaPresent());
     EXPECT_EQ(cd.mode(), IMMDevice::stopped);
+}
+
+// The data file cut while the disc plays, whether the sheet is named as the
+// drive or lies in a tray: the play stops at the first sector that cannot be
+// read, and says so, rather than running on over silence; the disc is then
+// taken out, and read again and refused.
+TEST(TrayDeviceTest, ADataFileCutWhilePlayingEndsThePlayAndIsTold)
+{
+    enum class Drive { namedSheet, tray };
+    for (const Drive kind : {Drive::namedSheet, Drive::tray}) {
+        SCOPED_TRACE(kind == Drive::namedSheet ? "a sheet named as the drive" : "a tray");
+        DeviceTestEnvironment env;
+        TempDir dir;
+        const std::string cue = dir.file("disc.cue");
+        writeCueBin(env.disc(), cue);
+        if (kind == Drive::tray) {
+            useTrayDrive(env, dir.path().string());
+        } else {
+            IMMDeviceEnvironment::setDriveFactory([cue, &clock = env.clock()] {
+                return std::shared_ptr<DiscDrive>(openImageFileDrive(cue, [&clock] { return clock.nowMs(); }));
+            });
+        }
+        IMMAudioCD cd(env.titlesProfile());
+        cd.play();
+        env.advance(1500);
+        ASSERT_EQ(env.trackHeardAt(env.nowMs() - 1), 1u);
+
+        StandardErrorCapture capture;
+        std::filesystem::resize_file(dir.file("disc.bin"), 0);
+        // Before the next look at the drive, the play has stopped.
+        env.advance(300);
+        EXPECT_EQ(cd.mode(), IMMDevice::stopped);
+        EXPECT_FALSE(env.heardAt(env.nowMs() - 1));
+        EXPECT_EQ(capture.linesWith("kestrune: Cannot read sector"), 1u) << capture.text();
+        EXPECT_EQ(capture.linesWith("cut short"), 1u) << capture.text();
+
+        env.advance(3000);
+        EXPECT_FALSE(cd.isMediaPresent());
+        EXPECT_EQ(capture.linesWith("its data ends before track 1"), 1u) << capture.text();
+        EXPECT_EQ(capture.linesWith("kestrune: "), 2u) << capture.text();
+    }
 }

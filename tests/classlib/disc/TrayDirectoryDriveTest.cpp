@@ -1,4 +1,5 @@
 #include "DiscTestFiles.h"
+#include "FileDrive.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -19,6 +22,12 @@ TestDisc discOfTracks(unsigned tracks)
 void writeText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A sheet of `tracks` one-second tracks numbered as given, for disc.bin.
@@ -65,9 +74,13 @@ constexpr std::size_t kSheetLimit = 1024 * 1024;
 
 class TrayDirectoryDriveTest : public testing::Test {
 protected:
-    std::unique_ptr<DiscDrive> openTray() { return DiscDrive::open(tray.path().string()); }
+    std::unique_ptr<DiscDrive> openTray()
+    {
+        return openTrayDirectoryDrive(tray.path().string(), looks.clock());
+    }
 
     TempDir tray;
+    LookClock looks;
 };
 
 } // namespace
@@ -125,41 +138,159 @@ TEST_F(TrayDirectoryDriveTest, EjectEmptiesTheTrayUntilItsContentChanges)
     drive->setDoorLocked(true);
     drive->eject();
     EXPECT_FALSE(drive->isDoorLocked());
-    EXPECT_FALSE(drive->isDiscPresent());
-    EXPECT_FALSE(drive->isDiscPresent());
+    EXPECT_FALSE(looks.look(*drive));
+    EXPECT_FALSE(looks.look(*drive));
     EXPECT_THROW(drive->readToc(), IDeviceError);
 
-    // Any change counts, even a file that is no image.
+    // Any change counts, even a file that is no image; the disc is back once
+    // it has stayed unchanged from one look to the next.
     writeText(tray.file("notes.txt"), "changed\n");
-    EXPECT_TRUE(drive->isDiscPresent());
+    EXPECT_FALSE(looks.look(*drive));
+    EXPECT_TRUE(looks.look(*drive));
     EXPECT_EQ(drive->readToc().numberOfTracks(), 3u);
 
     drive->eject();
-    EXPECT_FALSE(drive->isDiscPresent());
+    EXPECT_FALSE(looks.look(*drive));
     touchLater(tray.file("disc.bin"));
-    EXPECT_TRUE(drive->isDiscPresent());
+    EXPECT_FALSE(looks.look(*drive));
+    EXPECT_TRUE(looks.look(*drive));
 }
 
 TEST_F(TrayDirectoryDriveTest, ANewImageIsANewDisc)
 {
     const auto drive = openTray();
-    EXPECT_FALSE(drive->isDiscPresent());
+    EXPECT_FALSE(looks.look(*drive));
 
     writeCueBin(discOfTracks(3), tray.file("disc.cue"));
-    EXPECT_TRUE(drive->isDiscPresent());
+    EXPECT_FALSE(looks.look(*drive));
+    EXPECT_TRUE(looks.look(*drive));
     EXPECT_EQ(drive->readToc().numberOfTracks(), 3u);
 
     // An image that sorts first takes the place of the disc: one look finds the
     // tray empty, as when a real disc is swapped, and the next the new disc.
     writeCueBin(discOfTracks(2), tray.file("a.cue"));
-    EXPECT_FALSE(drive->isDiscPresent());
-    EXPECT_TRUE(drive->isDiscPresent());
+    EXPECT_FALSE(looks.look(*drive));
+    EXPECT_TRUE(looks.look(*drive));
     EXPECT_EQ(drive->readToc().numberOfTracks(), 2u);
 
     std::filesystem::remove(tray.file("a.cue"));
     std::filesystem::remove(tray.file("disc.cue"));
-    EXPECT_FALSE(drive->isDiscPresent());
+    EXPECT_FALSE(looks.look(*drive));
     EXPECT_THROW(drive->readToc(), IDeviceError);
+}
+
+TEST_F(TrayDirectoryDriveTest, AnImageIsTakenInOnlyOnceItHasSettled)
+{
+    // The whole disc, copied into the tray in the steps of each row.
+    TempDir source;
+    writeCueBin(discOfTracks(3), source.file("disc.cue"));
+    const std::string sheet = fileBytes(source.file("disc.cue"));
+    const std::string data = fileBytes(source.file("disc.bin"));
+    const auto writeSheet = [&] { writeText(tray.file("disc.cue"), sheet); };
+    // The data file grown to `size` bytes, as a copy appends to it.
+    const auto growData = [&](std::size_t size) {
+        return [&, size] {
+            const auto now = std::filesystem::exists(tray.file("disc.bin"))
+                                 ? static_cast<std::size_t>(std::filesystem::file_size(tray.file("disc.bin")))
+                                 : std::size_t{0};
+            std::ofstream(tray.file("disc.bin"), std::ios::binary | std::ios::app)
+                .write(data.data() + now, static_cast<std::streamsize>(size - now));
+        };
+    };
+    const auto nothing = [] {};
+    struct Step {
+        std::function<void()> change;
+        std::int64_t lookAfterMs; // since the look before
+        bool present;             // what that look finds
+    };
+    struct Row {
+        const char* name;
+        bool startsWithADisc; // of two tracks, in the tray when the drive opens
+        std::vector<Step> steps;
+    };
+    const Row rows[] = {
+        {"a copy in progress, grown at every look",
+         false,
+         {{[&] {
+               writeSheet();
+               growData(100'000)();
+           },
+           1000, false},
+          {growData(250'000), 1000, false},
+          {growData(400'000), 1000, false},
+          {growData(data.size()), 1000, false},
+          {nothing, 1000, true}}},
+        {"the sheet first, its data a look later",
+         false,
+         {{writeSheet, 1000, false}, {growData(data.size()), 1000, false}, {nothing, 1000, true}}},
+        {"looks closer together than a second",
+         false,
+         {{[&] {
+               writeSheet();
+               growData(data.size())();
+           },
+           1000, false},
+          {nothing, 500, false},
+          {nothing, 500, true}}},
+        {"a disc swapped for another",
+         true,
+         {{[&] {
+               writeSheet();
+               std::filesystem::remove(tray.file("disc.bin"));
+               growData(data.size())();
+           },
+           1000, false},
+          {nothing, 1000, true}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(tray.file("disc.cue"));
+        std::filesystem::remove(tray.file("disc.bin"));
+        if (row.startsWithADisc)
+            writeCueBin(discOfTracks(2), tray.file("disc.cue"));
+        const auto drive = openTray();
+        ASSERT_EQ(drive->isDiscPresent(), row.startsWithADisc);
+        StandardErrorCapture capture;
+        for (std::size_t i = 0; i < row.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i + 1));
+            row.steps[i].change();
+            EXPECT_EQ(looks.look(*drive, row.steps[i].lookAfterMs), row.steps[i].present);
+        }
+        const IMMDiscToc toc = drive->readToc();
+        EXPECT_EQ(toc.numberOfTracks(), 3u);
+        EXPECT_EQ(toc.leadOutLba, 225u);
+        EXPECT_EQ(capture.text(), "") << "nothing is told about an image being copied";
+    }
+}
+
+TEST_F(TrayDirectoryDriveTest, AnImageThatChangesAsItIsReadIsNotCalledDamaged)
+{
+    TempDir source;
+    writeCueBin(discOfTracks(3), source.file("disc.cue"));
+    const std::string data = fileBytes(source.file("disc.bin"));
+    // A copy that stopped for a while inside track 1, and goes on just as the
+    // disc is read: its data ends before track 2.
+    writeText(tray.file("disc.cue"), fileBytes(source.file("disc.cue")));
+    writeText(tray.file("disc.bin"), data.substr(0, 100'000));
+    const auto drive = openTray();
+    StandardErrorCapture capture;
+    ASSERT_TRUE(drive->isDiscPresent());
+    writeText(tray.file("disc.bin"), data.substr(0, 300'000));
+    try {
+        (void)drive->readToc();
+        ADD_FAILURE() << "a disc read from a file still being written";
+    } catch (const DiscRefusedError& error) {
+        ADD_FAILURE() << "refused: " << error.text();
+    } catch (const IDeviceError& error) {
+        EXPECT_TRUE(contains(error.text(), "changed while it was read")) << error.text();
+    }
+
+    // The copy ends; the whole disc is taken in once it has stayed so.
+    writeText(tray.file("disc.bin"), data);
+    EXPECT_FALSE(looks.look(*drive));
+    EXPECT_TRUE(looks.look(*drive));
+    EXPECT_EQ(drive->readToc().leadOutLba, 225u);
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST_F(TrayDirectoryDriveTest, OnlyTheImageAndItsDataMakeTheDisc)
@@ -170,14 +301,14 @@ TEST_F(TrayDirectoryDriveTest, OnlyTheImageAndItsDataMakeTheDisc)
 
     // Other files come and go without disturbing the disc.
     writeText(tray.file("notes.txt"), "hello\n");
-    EXPECT_TRUE(drive->isDiscPresent());
+    EXPECT_TRUE(looks.look(*drive));
     std::filesystem::remove(tray.file("notes.txt"));
-    EXPECT_TRUE(drive->isDiscPresent());
+    EXPECT_TRUE(looks.look(*drive));
 
     // Its data written again makes it a new disc.
     touchLater(tray.file("disc.bin"));
-    EXPECT_FALSE(drive->isDiscPresent());
-    EXPECT_TRUE(drive->isDiscPresent());
+    EXPECT_FALSE(looks.look(*drive));
+    EXPECT_TRUE(looks.look(*drive));
     EXPECT_EQ(drive->readToc().numberOfTracks(), 3u);
 }
 
@@ -325,27 +456,31 @@ TEST_F(TrayDirectoryDriveTest, ARefusedImageIsReadAgainOnlyOnceItChanges)
         ++later[1].tv_sec;
     }
     ASSERT_EQ(::utimensat(AT_FDCWD, tray.file("disc.cue").c_str(), later, 0), 0);
-    EXPECT_FALSE(drive->isDiscPresent());
-    EXPECT_TRUE(drive->isDiscPresent());
+    EXPECT_FALSE(looks.look(*drive));
+    EXPECT_TRUE(looks.look(*drive));
     EXPECT_EQ(drive->readToc().numberOfTracks(), 3u);
 }
 
 TEST_F(TrayDirectoryDriveTest, ARefusedImageIsToldOnceOnStandardErrorUntilItChanges)
 {
+    enum class About { sheet, data, nothing };
     struct Row {
         const char* name;
         const char* file; // written into the tray with disc.bin of three one-second tracks
         std::string bytes;
         const char* reason; // nullptr: a disc that plays, and nothing to tell
+        About about;        // what the refusal is about: its data written again tells it again
     };
     const Row rows[] = {
         {"a TOC file", "disc.toc", "CD_DA\nTRACK AUDIO\nDATAFILE \"disc.bin\"\n",
-         "only CUE sheets (.cue) can be played"},
+         "only CUE sheets (.cue) can be played", About::sheet},
         {"a sheet whose tracks count from 2", "disc.cue", sheetNumbering({2, 3, 4}),
-         "has the track 02 where track 1 belongs"},
+         "has the track 02 where track 1 belongs", About::sheet},
         {"a name with a line break in it", "line\nbreak.cue", sheetNumbering({1, 2, 3}),
-         "names the data file disc.bin"},
-        {"a good sheet", "disc.cue", sheetNumbering({1, 2, 3}), nullptr},
+         "names the data file disc.bin", About::sheet},
+        {"a sheet with more tracks than its data holds", "disc.cue", sheetNumbering(oneUpTo(5)),
+         "its data ends before track 4", About::data},
+        {"a good sheet", "disc.cue", sheetNumbering({1, 2, 3}), nullptr, About::nothing},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -357,11 +492,12 @@ TEST_F(TrayDirectoryDriveTest, ARefusedImageIsToldOnceOnStandardErrorUntilItChan
         std::replace(shownPath.begin(), shownPath.end(), '\n', '?');
 
         StandardErrorCapture capture;
-        const auto drive = DiscDrive::open(dir.path().string());
-        // Several polls, each asking for the disc as the player does when it sees one.
+        LookClock rowLooks;
+        const auto drive = openTrayDirectoryDrive(dir.path().string(), rowLooks.clock());
+        // Several looks a second apart, each asking for the disc as the player does when it sees one.
         auto poll = [&] {
             for (int second = 0; second < 4; ++second) {
-                if (drive->isDiscPresent()) {
+                if (rowLooks.look(*drive)) {
                     try {
                         (void)drive->readToc();
                     } catch (const IDeviceError&) {
@@ -384,5 +520,11 @@ TEST_F(TrayDirectoryDriveTest, ARefusedImageIsToldOnceOnStandardErrorUntilItChan
         poll();
         EXPECT_EQ(capture.linesWith("kestrune: "), 2 * expected) << capture.text();
         EXPECT_EQ(capture.linesWith(shownPath), 2 * expected) << capture.text();
+
+        // Its data written again changes nothing a refusal of the sheet says.
+        touchLater(dir.file("disc.bin"));
+        poll();
+        const std::size_t afterData = row.about == About::data ? 3 : 2 * expected;
+        EXPECT_EQ(capture.linesWith("kestrune: "), afterData) << capture.text();
     }
 }

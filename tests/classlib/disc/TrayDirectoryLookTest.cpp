@@ -31,10 +31,10 @@ public:
         }
         return true;
     }
-    std::vector<std::string> names(const std::string& directory) const override
+    std::vector<Entry> entries(const std::string& directory) const override
     {
         ++listings;
-        return TrayFiles::names(directory);
+        return TrayFiles::entries(directory);
     }
     struct timespec now() const override { return clock; }
 
@@ -79,6 +79,14 @@ void addEmptyFiles(const TempDir& dir, int count)
     }
 }
 
+// FIFOs named as sheets that sort before disc.cue, so that a look that went
+// through the sheets in order would meet each of them first.
+void addFifoSheets(const TempDir& dir, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(::mkfifo(dir.file("a-" + std::to_string(i) + ".cue").c_str(), 0600), 0);
+}
+
 // Sets the directory's modification time an hour back, so that any later
 // change stamps it differently however coarse the clock.
 void stampAnHourAgo(const TempDir& dir)
@@ -106,8 +114,11 @@ TEST(TrayDirectoryLookTest, AnUnchangedCrowdedTrayCostsWhatAnEmptyOneDoes)
     struct Row {
         const char* name;
         int otherFiles;
+        int fifoSheets;
     };
-    const Row rows[] = {{"only the disc", 0}, {"the disc among 3000 other files", 3000}};
+    const Row rows[] = {{"only the disc", 0, 0},
+                        {"the disc among 3000 other files", 3000, 0},
+                        {"the disc behind 3000 FIFOs named *.cue", 0, 3000}};
     std::vector<int> firstLookStats;
     std::vector<int> laterLookStats;
     for (const Row& row : rows) {
@@ -115,6 +126,7 @@ TEST(TrayDirectoryLookTest, AnUnchangedCrowdedTrayCostsWhatAnEmptyOneDoes)
         TempDir tray;
         writeCueBin(TestDisc(std::vector<std::uint32_t>(3, 75)), tray.file("disc.cue"));
         addEmptyFiles(tray, row.otherFiles);
+        addFifoSheets(tray, row.fifoSheets);
         auto files = std::make_shared<CountingFiles>();
         files->setClock(realNowNs() + 3600 * kSecondNs);
         TrayDirectoryLook look(files);
@@ -132,8 +144,8 @@ TEST(TrayDirectoryLookTest, AnUnchangedCrowdedTrayCostsWhatAnEmptyOneDoes)
         expectSameContent(first, TrayDirectoryLook()(tray.path().string()));
     }
     // The directory, the sheet and its data, however many files lie beside them.
-    EXPECT_EQ(firstLookStats, (std::vector<int>{3, 3}));
-    EXPECT_EQ(laterLookStats, std::vector<int>(6, 3));
+    EXPECT_EQ(firstLookStats, (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(laterLookStats, std::vector<int>(9, 3));
 }
 
 TEST(TrayDirectoryLookTest, SeesEveryChangeThatMatters)
@@ -146,6 +158,7 @@ TEST(TrayDirectoryLookTest, SeesEveryChangeThatMatters)
         const char* image;     // the image found after the change, "" for none
         bool newDisc;          // whether the disc key changed
         bool directoryTouched; // whether the change lists the directory again
+        Change prepare = {};   // before the first look
     };
     const Row rows[] = {
         {"a sheet that sorts first added",
@@ -183,12 +196,29 @@ TEST(TrayDirectoryLookTest, SeesEveryChangeThatMatters)
          "disc.cue", false, true},
         {"another file removed", [](const TempDir& t) { std::filesystem::remove(t.file("other-7.dat")); },
          "disc.cue", false, true},
+        {"a FIFO named like a sheet that sorts first added",
+         [](const TempDir& t) { ASSERT_EQ(::mkfifo(t.file("a.cue").c_str(), 0600), 0); }, "disc.cue", false,
+         true},
+        // What a link leads to may change without a change of the tray itself.
+        {"a link named like a sheet that sorts first, led from a FIFO to a file",
+         [](const TempDir& t) {
+             std::filesystem::remove(t.file("sub/target"));
+             std::filesystem::copy_file(t.file("disc.cue"), t.file("sub/target"));
+         },
+         "a.cue", true, false,
+         [](const TempDir& t) {
+             std::filesystem::create_directory(t.file("sub"));
+             ASSERT_EQ(::mkfifo(t.file("sub/target").c_str(), 0600), 0);
+             std::filesystem::create_symlink("sub/target", t.file("a.cue"));
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TempDir tray;
         writeCueBin(sheetOf(3), tray.file("disc.cue"));
         addEmptyFiles(tray, 50);
+        if (row.prepare)
+            row.prepare(tray);
         stampAnHourAgo(tray);
         auto files = std::make_shared<CountingFiles>();
         files->setClock(realNowNs() + 3600 * kSecondNs); // nothing is too recent to trust
