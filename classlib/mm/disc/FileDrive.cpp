@@ -31,6 +31,7 @@
 #include "DriveContent.h"
 #include "IException.h"
 #include "ImageDisc.h"
+#include "VisibleText.h"
 
 #include <algorithm>
 #include <chrono>
@@ -221,11 +222,9 @@ private:
     }
 
     // One line, whatever the file's name holds.
-    static void tell(std::string text)
+    static void tell(const std::string& text)
     {
-        std::replace_if(
-            text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }, '?');
-        std::fprintf(stderr, "kestrune: %s\n", text.c_str());
+        std::fprintf(stderr, "kestrune: %s\n", visibleText(text).c_str());
     }
 
     const std::string path;
