@@ -13,10 +13,10 @@
 //
 //   kestrune-bench-outage [ROUNDS]     (default 3)
 #include "CueBinWriter.h"
+#include "PrivateSoundServer.h"
 #include "TestDisc.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,14 +26,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <signal.h>
-
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -42,14 +38,6 @@
 
 namespace {
 
-constexpr int kServerTimeoutMs = 10000;
-constexpr int kSoundTimeoutMs = 20000;
-constexpr int kPollMs = 10;
-// The test disc's tones peak at 8231; silence is 0.
-constexpr int kSoundLevel = 100;
-constexpr double kRate = 44100;
-// How long to go on reading the monitor after the first sound, to time it better.
-constexpr int kRefineMs = 1500;
 // How long the server stays down, or the sink away, in each round.
 constexpr int kOutageMs[] = {500, 1000, 2000};
 constexpr double kWindowTargetMs = 250;
@@ -60,168 +48,6 @@ QString sibling(const char* name)
 {
     return benchDirectory + "/" + name;
 }
-
-class Server {
-public:
-    explicit Server(const QString& directory) : directory(directory) {}
-    ~Server() { kill(); }
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
-
-    QString address() const { return "unix:" + directory + "/native"; }
-
-    // Starts it; the time it first answered, on `clock`, or nothing.
-    std::optional<qint64> start(const QElapsedTimer& clock)
-    {
-        process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment());
-        process->setStandardOutputFile(directory + "/server.out", QIODevice::Append);
-        process->setStandardErrorFile(directory + "/server.out", QIODevice::Append);
-        process->start("pulseaudio",
-                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
-                        "--high-priority=no", "-L", "module-null-sink sink_name=player", "-L",
-                        "module-native-protocol-unix socket=" + directory + "/native auth-anonymous=1"});
-        if (!process->waitForStarted(kServerTimeoutMs))
-            return std::nullopt;
-        const QDeadlineTimer deadline(kServerTimeoutMs);
-        while (!deadline.hasExpired() && process->state() == QProcess::Running) {
-            if (pactl({"info"})) {
-                const qint64 up = clock.elapsed();
-                feedZeros();
-                return up;
-            }
-            QThread::msleep(kPollMs);
-        }
-        return std::nullopt;
-    }
-    void kill()
-    {
-        if (zeros) {
-            zeros->kill();
-            zeros->waitForFinished();
-            zeros.reset();
-        }
-        if (!process || process->state() == QProcess::NotRunning)
-            return;
-        ::kill(static_cast<pid_t>(process->processId()), SIGCONT);
-        process->kill();
-        process->waitForFinished(kServerTimeoutMs);
-    }
-    void stall() { ::kill(static_cast<pid_t>(process->processId()), SIGSTOP); }
-
-    bool pactl(const QStringList& arguments, QString* output = nullptr)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(environment());
-        tool.start("pactl", arguments);
-        if (!tool.waitForFinished(kServerTimeoutMs)) {
-            tool.kill();
-            tool.waitForFinished();
-            return false;
-        }
-        if (output)
-            *output = QString::fromLocal8Bit(tool.readAllStandardOutput());
-        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    }
-
-    bool unloadSink()
-    {
-        QString modules;
-        if (!pactl({"list", "short", "modules"}, &modules))
-            return false;
-        for (const QString& line : modules.split('\n')) {
-            const QStringList fields = line.split('\t');
-            if (fields.size() >= 2 && fields[1] == "module-null-sink")
-                return pactl({"unload-module", fields[0]});
-        }
-        return false;
-    }
-    bool loadSink()
-    {
-        const bool loaded = pactl({"load-module", "module-null-sink", "sink_name=player"});
-        if (loaded)
-            feedZeros();
-        return loaded;
-    }
-
-    // When the sink played its first sound from now on, on `clock`. The
-    // monitor hands its frames over in bursts, late by up to its latency (a
-    // second or more on a sink that has just come up), so the time is not
-    // that of the burst: the monitor's frames are a real-time stream, and the
-    // earliest arrival of any frame count tells when its frame 0 played.
-    std::optional<qint64> firstSound(const QElapsedTimer& clock)
-    {
-        QProcess recorder;
-        recorder.setProcessEnvironment(environment());
-        recorder.start("parec", {"--raw", "--format=s16le", "--rate=44100", "--channels=2",
-                                 "--latency-msec=10", "-d", "player.monitor"});
-        std::optional<std::uint64_t> soundFrame;
-        std::uint64_t frames = 0;
-        double zeroMs = 1e300;
-        QByteArray pending;
-        const QDeadlineTimer deadline(kSoundTimeoutMs);
-        std::optional<QDeadlineTimer> refined;
-        while (!deadline.hasExpired() && recorder.state() != QProcess::NotRunning &&
-               !(refined && refined->hasExpired())) {
-            recorder.waitForReadyRead(kPollMs);
-            pending += recorder.readAllStandardOutput();
-            const auto at = static_cast<double>(clock.elapsed());
-            const std::size_t count = static_cast<std::size_t>(pending.size()) / 4;
-            for (std::size_t i = 0; i < 2 * count && !soundFrame; ++i) {
-                std::int16_t sample = 0;
-                std::memcpy(&sample, pending.constData() + 2 * i, 2);
-                if (std::abs(int{sample}) > kSoundLevel)
-                    soundFrame = frames + i / 2;
-            }
-            frames += count;
-            pending.remove(0, static_cast<qsizetype>(count * 4));
-            if (count > 0)
-                zeroMs = std::min(zeroMs, at - static_cast<double>(frames) * 1000.0 / kRate);
-            // Later bursts may still come sooner after their frames.
-            if (soundFrame && !refined)
-                refined = QDeadlineTimer(kRefineMs);
-        }
-        recorder.kill();
-        recorder.waitForFinished();
-        if (!soundFrame)
-            return std::nullopt;
-        return std::llround(zeroMs + static_cast<double>(*soundFrame) * 1000.0 / kRate);
-    }
-
-private:
-    // Keeps the sink running on zeros at a low latency, so that its monitor
-    // is one real-time stream from the moment parec joins it.
-    void feedZeros()
-    {
-        if (zeros) {
-            zeros->kill();
-            zeros->waitForFinished();
-        }
-        zeros = std::make_unique<QProcess>();
-        zeros->setProcessEnvironment(environment());
-        zeros->setStandardInputFile("/dev/zero");
-        zeros->setStandardOutputFile(QProcess::nullDevice());
-        zeros->setStandardErrorFile(QProcess::nullDevice());
-        zeros->start("pacat", {"--raw", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=10",
-                               "-d", "player"});
-        zeros->waitForStarted();
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", directory);
-        env.insert("PULSE_RUNTIME_PATH", directory + "/runtime");
-        env.insert("HOME", directory);
-        env.insert("PULSE_SERVER", address());
-        env.insert("LC_ALL", "C");
-        return env;
-    }
-
-    QString directory;
-    std::unique_ptr<QProcess> process;
-    std::unique_ptr<QProcess> zeros;
-};
 
 // kestrune-bench-startup's median time to the window, with PULSE_SERVER as given.
 std::optional<double> windowMedianMs(const QString& pulseServer)
@@ -257,7 +83,7 @@ int windowPart(int rounds, const QString& root)
     for (int round = 1; round <= rounds; ++round) {
         // A fresh server each time: the stalled one keeps every connection
         // it was offered in its queue.
-        Server server(root + "/window" + QString::number(round));
+        PrivateSoundServer server(root + "/window" + QString::number(round));
         QDir().mkpath(root + "/window" + QString::number(round));
         QElapsedTimer clock;
         clock.start();
@@ -292,7 +118,7 @@ int soundPart(int rounds, const QString& root)
 {
     const QString directory = root + "/sound";
     QDir().mkpath(directory);
-    Server server(directory);
+    PrivateSoundServer server(directory);
     QElapsedTimer clock;
     clock.start();
     if (!server.start(clock)) {
@@ -335,7 +161,7 @@ int soundPart(int rounds, const QString& root)
             if (!heard) {
                 lost = true;
                 std::printf("| server killed and started again | %d ms | not within %d s |\n", downMs,
-                            kSoundTimeoutMs / 1000);
+                            PrivateSoundServer::kSoundTimeoutMs / 1000);
                 break;
             }
             afterRestart.push_back(static_cast<double>(*heard - *back));
@@ -351,7 +177,7 @@ int soundPart(int rounds, const QString& root)
             if (!sinkHeard) {
                 lost = true;
                 std::printf("| sink unloaded and loaded again | %d ms | not within %d s |\n", downMs,
-                            kSoundTimeoutMs / 1000);
+                            PrivateSoundServer::kSoundTimeoutMs / 1000);
                 break;
             }
             afterSink.push_back(static_cast<double>(*sinkHeard - loaded));

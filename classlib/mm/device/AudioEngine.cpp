@@ -14,6 +14,9 @@ namespace {
 // drive reads in one request without stalling.
 constexpr std::uint32_t kTargetFrames = kFramesPerSecond / 2;
 constexpr std::uint32_t kChunkSectors = 8;
+constexpr std::size_t kChunkSamples = std::size_t{kChunkSectors} * kFramesPerSector * 2;
+// Buffers kept for the reader: as many chunks as the read-ahead holds at once.
+constexpr std::size_t kSpareBuffers = kTargetFrames / (kChunkSectors * kFramesPerSector) + 2;
 // What the engine keeps of what it handed out: more than any output holds.
 constexpr std::uint64_t kHistoryFrames = kFramesPerSecond;
 // Silence handed out since everything before it was heard, as far as it counts.
@@ -251,6 +254,19 @@ std::uint64_t AudioEngine::framesHandedOut() const
     return streamIndex;
 }
 
+std::size_t AudioEngine::bufferFrames() const
+{
+    const std::lock_guard lock(mutex);
+    std::size_t samples = 0;
+    for (const auto& c : chunks)
+        samples += c.samples.capacity();
+    for (const auto& h : history)
+        samples += h.samples.capacity();
+    for (const auto& s : spare)
+        samples += s.capacity();
+    return samples / 2;
+}
+
 void AudioEngine::setOutputLatency(std::uint32_t frames)
 {
     const std::lock_guard lock(mutex);
@@ -378,11 +394,20 @@ void AudioEngine::remember(std::uint64_t stream, DiscFrame disc, std::uint32_t f
     }
 }
 
+void AudioEngine::recycle(std::vector<std::int16_t>&& samples)
+{
+    // Only the reader's own buffers are kept, and no more than it can fill:
+    // the chunks rebuilt from what an output gave back come in any size, one
+    // or more at every change, and would pile up.
+    if (samples.capacity() == kChunkSamples && spare.size() < kSpareBuffers)
+        spare.push_back(std::move(samples));
+}
+
 void AudioEngine::flush()
 {
     ++readGeneration;
     for (auto& c : chunks)
-        spare.push_back(std::move(c.samples));
+        recycle(std::move(c.samples));
     chunks.clear();
     bufferedFrames = 0;
     // What was handed out before belongs to no play from here on.
@@ -425,6 +450,8 @@ bool AudioEngine::readChunk(std::unique_lock<std::mutex>& lock)
     if (!spare.empty()) {
         samples = std::move(spare.back());
         spare.pop_back();
+    } else {
+        samples.reserve(kChunkSamples);
     }
     const std::size_t frameCount = std::size_t{sectors} * kFramesPerSector;
     samples.resize(frameCount * 2);
@@ -450,11 +477,11 @@ bool AudioEngine::readChunk(std::unique_lock<std::mutex>& lock)
     lock.lock();
 
     if (generation != readGeneration || quit) {
-        spare.push_back(std::move(samples));
+        recycle(std::move(samples));
         return true;
     }
     if (!failure.empty()) {
-        spare.push_back(std::move(samples));
+        recycle(std::move(samples));
         fail(failure);
         return true;
     }
@@ -554,7 +581,7 @@ void AudioEngine::pull(std::int16_t* out, std::uint32_t frames)
         bufferedFrames -= n;
         handedPos = disc + n;
         if (c.taken == c.frames) {
-            spare.push_back(std::move(c.samples));
+            recycle(std::move(c.samples));
             chunks.pop_front();
         }
         if (!inNext && !endHanded && handedPos >= range.end) {

@@ -94,6 +94,9 @@ public:
 
     // Frames handed to the output since the engine was built.
     std::uint64_t framesHandedOut() const;
+    // Room for frames in the engine's sample buffers (read ahead, handed out
+    // lately, kept for reuse): it does not grow with the number of changes.
+    std::size_t bufferFrames() const;
 
     void pull(std::int16_t* out, std::uint32_t frames) override;
     std::uint32_t framesReady() const override;
@@ -135,6 +138,7 @@ private:
     std::uint64_t heardStream() const;
     bool readChunk(std::unique_lock<std::mutex>& lock);
     void flush();
+    void recycle(std::vector<std::int16_t>&& samples);
     void fail(const std::string& reason);
     void postReport(PlayEnd end, const std::string& reason);
     void deliverReport(std::uint64_t serial, PlayEnd end, const std::string& reason);

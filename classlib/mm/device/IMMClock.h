@@ -46,13 +46,18 @@ public:
         // True when there is nothing to consume for now: the pacing then rests
         // until Pacing::wake(), and the frames of the rest are never consumed.
         virtual bool isIdle() const { return false; }
+        // How long a pacing thread may leave the consumer without a call
+        // while it consumes (it is called sooner when an event is due); the
+        // manual clock calls it whenever time moves.
+        virtual std::uint32_t longestWaitMs() const { return 20; }
     };
 
     // Ends the pacing when destroyed.
     class Pacing {
     public:
         virtual ~Pacing() = default;
-        // The consumer has something to consume again; any thread may call it.
+        // The consumer has something to consume again, or its next event has
+        // moved; any thread may call it.
         virtual void wake() = 0;
     };
 

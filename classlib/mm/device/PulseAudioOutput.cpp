@@ -93,13 +93,48 @@ struct PulseAudioOutput::Connection {
 
     void fail()
     {
-        fail(streaming ? "The sound server stopped playing" : "The sound server refused the stream");
+        if (streaming)
+            fail("The sound server stopped playing");
+        else if (!failedToConnect())
+            fail("The sound server refused the stream");
     }
 
-    void fail(const std::string& what)
+    void fail(const std::string& what) { report(withServerError(what, context)); }
+
+    void connectionFailed()
+    {
+        if (streaming)
+            fail("The sound server stopped playing");
+        else if (!failedToConnect())
+            fail("The sound server cannot be reached");
+    }
+
+    void report(const std::string& reason)
     {
         if (!reported.exchange(true) && failed)
-            failed(withServerError(what, context));
+            failed(reason);
+    }
+
+    // Before the stream is ready, libpulse's words for a connection that
+    // failed mislead: "Connection refused" for a socket nobody listens on, or
+    // one that is not there at all, and "Connection terminated" for a server
+    // that went away while we connected. False for any other failure.
+    bool failedToConnect()
+    {
+        const int error = context ? pa_context_errno(context) : PA_OK;
+        const char* server = context ? pa_context_get_server(context) : nullptr;
+        if (error == PA_ERR_CONNECTIONREFUSED) {
+            // libpulse may have tried several places; it names the last.
+            report(server ? "No sound server was found (last tried: " + std::string(server) + ")"
+                          : std::string("No sound server was found"));
+            return true;
+        }
+        if (error == PA_ERR_CONNECTIONTERMINATED) {
+            report("The sound server" + (server ? " at " + std::string(server) : std::string()) +
+                   " closed the connection before anything played");
+            return true;
+        }
+        return false;
     }
 
     static std::uint64_t framesOfUsec(pa_usec_t usec) { return usec * kFramesPerSecond / 1000000; }
@@ -418,7 +453,7 @@ struct PulseAudioOutput::Connection {
         if (state == PA_CONTEXT_READY && !c->stream)
             c->openStream();
         else if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
-            c->fail(c->stream ? "The sound server stopped playing" : "The sound server cannot be reached");
+            c->connectionFailed();
     }
 
     static void onStreamState(pa_stream*, void* self)
@@ -470,7 +505,7 @@ void PulseAudioOutput::connect(ReadyHandler ready, FailureHandler failed)
     // Connecting only begins here; the loop's thread, once started, goes on
     // with it and with the stream.
     if (pa_context_connect(c.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        c.fail("The sound server cannot be reached");
+        c.connectionFailed();
     else if (pa_threaded_mainloop_start(c.loop) < 0)
         c.fail("The sound server cannot be reached: the main loop did not start");
 }

@@ -16,10 +16,9 @@
 namespace {
 
 constexpr int kRunUntilPollMs = 5;
-constexpr auto kPacingPeriod = std::chrono::milliseconds(20);
-// After a rest the first frames are taken sooner than a period later, so that
-// a play is not held back by the wake-up; a few milliseconds leave the
-// engine's reader the time to read the first sectors.
+// After a rest the first frames are taken soon rather than a whole wait
+// later, so that a play is not held back by the wake-up; a few milliseconds
+// leave the engine's reader the time to read the first sectors.
 constexpr auto kFirstTakeAfterRest = std::chrono::milliseconds(5);
 
 class QtTimer : public IMMClock::Timer {
@@ -41,10 +40,13 @@ private:
     QTimer timer;
 };
 
-// Calls the consumer from a thread of its own, every period, with the frames of
-// the time that has passed since the pacing began or last woke up (the fraction
-// of a frame carried over). While the consumer is idle the thread sleeps until
-// wake(); an idle player then costs no wake-ups at all.
+// Calls the consumer from a thread of its own with the frames of the time
+// that has passed since the pacing began or last woke up (the fraction of a
+// frame carried over): as often as the consumer asks, and at the moment its
+// next event is due, waiting in between rather than polling. While the
+// consumer is idle the thread sleeps until wake(); an idle player then costs
+// no wake-ups at all. A wake() while it waits calls the consumer at once, so
+// that a change is taken up, and its next event timed, without delay.
 //
 // A wake-up is never lost: `woken` is cleared before the consumer is asked
 // whether it is idle, both under `mutex`, so a wake() that comes after the
@@ -73,28 +75,45 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // When to call the consumer next, counting from `now`.
+    static Clock::time_point nextCall(IMMClock::FrameConsumer& consumer, Clock::time_point now)
+    {
+        auto wait = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(consumer.longestWaitMs()));
+        if (const std::uint64_t frames = consumer.framesUntilEvent(); frames > 0) {
+            // Rounded up: a call a little early would find the event not yet due.
+            const auto untilEvent = std::chrono::nanoseconds((frames * 1000000000u + 44099u) / 44100u);
+            wait = std::min(wait, std::chrono::duration_cast<Clock::duration>(untilEvent));
+        }
+        return now + wait;
+    }
+
     void run(IMMClock::FrameConsumer& consumer)
     {
-        using Clock = std::chrono::steady_clock;
         std::unique_lock lock(mutex);
         auto start = Clock::now();
-        auto next = start;
+        auto lastCall = start;
         std::uint64_t consumed = 0;
         while (!quit) {
             woken = false;
+            Clock::time_point next;
             if (consumer.isIdle()) {
                 wakeUp.wait(lock, [this] { return quit || woken; });
                 if (quit)
                     break;
                 start = Clock::now();
-                next = start + kFirstTakeAfterRest - kPacingPeriod;
+                next = start + kFirstTakeAfterRest;
                 consumed = 0;
+                woken = false;
+            } else {
+                next = nextCall(consumer, lastCall);
             }
-            next += kPacingPeriod;
-            wakeUp.wait_until(lock, next, [this] { return quit; });
+            wakeUp.wait_until(lock, next, [this] { return quit || woken; });
             if (quit)
                 break;
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+            lastCall = Clock::now();
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(lastCall - start).count();
             const std::uint64_t total = static_cast<std::uint64_t>(ns) * 44100u / 1000000000u;
             if (total > consumed) {
                 const auto frames = static_cast<std::uint32_t>(total - consumed);

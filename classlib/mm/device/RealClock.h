@@ -8,7 +8,7 @@
 
 // The program's clock: QTimer and the event loop of the user-interface thread,
 // on which it must be created. Paced outputs are driven by a thread of their
-// own that wakes every 20 ms, about as often as a sound server asks for audio,
+// own that wakes as often as the output asks and when its next event is due,
 // and sleeps while the output has nothing to take.
 class RealClock : public IMMClock {
 public:

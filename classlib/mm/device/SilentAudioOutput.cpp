@@ -8,6 +8,8 @@
 namespace {
 
 constexpr std::uint32_t kBlockFrames = 4096;
+// Each call to take frames wakes a thread or two; silence needs few.
+constexpr std::uint32_t kLongestWaitMs = 100;
 
 } // namespace
 
@@ -61,4 +63,9 @@ std::uint64_t SilentAudioOutput::framesUntilEvent() const
 bool SilentAudioOutput::isIdle() const
 {
     return source->isQuiet();
+}
+
+std::uint32_t SilentAudioOutput::longestWaitMs() const
+{
+    return kLongestWaitMs;
 }

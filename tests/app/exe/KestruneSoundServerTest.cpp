@@ -254,6 +254,18 @@ std::size_t countOf(const std::string& text, const std::string& what)
     return count;
 }
 
+// The first of the player's lines that tells of an outage, with its newline.
+std::string firstOutageLine(const std::string& errors)
+{
+    const std::size_t at = errors.find(kOutageLine);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t newline = errors.rfind('\n', at);
+    const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+    const std::size_t end = errors.find('\n', at);
+    return errors.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+}
+
 // Waits until the player has written `lines` outage lines in all, for up to timeoutMs.
 bool waitForOutageLines(const PlayerProcess& player, std::size_t lines, int timeoutMs)
 {
@@ -324,6 +336,8 @@ struct Outage {
     bool (*takeAway)(SoundServer& server);
     // Gives it back; false when it could not.
     bool (*giveBack)(SoundServer& server);
+    // How the outage's line begins, with the server's address for %s.
+    const char* told;
 };
 
 bool killServer(SoundServer& server)
@@ -337,13 +351,18 @@ bool startServerAgain(SoundServer& server)
     return server.start();
 }
 
+const char* const kStoppedPlaying = "kestrune: The sound server stopped playing";
+
 const Outage kOutages[] = {
-    {"ServerKilledAndStartedAgain", Start::serverUp, Play::atTheStart, killServer, startServerAgain},
+    {"ServerKilledAndStartedAgain", Start::serverUp, Play::atTheStart, killServer, startServerAgain,
+     kStoppedPlaying},
     {"ServerKilledWhileStoppedAndStartedAgain", Start::serverUp, Play::afterTheOutage, killServer,
-     startServerAgain},
-    {"ServerAbsentAtStartAndStartedLater", Start::serverAbsent, Play::atTheStart, nullptr, startServerAgain},
+     startServerAgain, kStoppedPlaying},
+    {"ServerAbsentAtStartAndStartedLater", Start::serverAbsent, Play::atTheStart, nullptr, startServerAgain,
+     "kestrune: No sound server was found (last tried: %s); playing on without sound\n"},
     {"SinkUnloadedAndLoadedAgain", Start::serverUp, Play::atTheStart,
-     [](SoundServer& s) { return s.unloadSink(); }, [](SoundServer& s) { return s.loadSink(); }},
+     [](SoundServer& s) { return s.unloadSink(); }, [](SoundServer& s) { return s.loadSink(); },
+     kStoppedPlaying},
 };
 
 void PrintTo(const Outage& outage, std::ostream* out)
@@ -377,6 +396,12 @@ TEST_P(SoundComesBack, AfterTheOutageWithoutARestartAndTheOutageIsToldOnce)
     }
     ASSERT_TRUE(waitForOutageLines(*player, 1, kSoundBackTimeoutMs))
         << "the outage was not told; " << report();
+    std::string told = outage.told;
+    if (const std::size_t at = told.find("%s"); at != std::string::npos)
+        told.replace(at, 2, server.address().toStdString());
+    EXPECT_EQ(firstOutageLine(player->standardError()).rfind(told, 0), 0u)
+        << "the line should begin: " << told << "\n"
+        << report();
     // Not a wait for anything: the outage lasts a while, as a real one does.
     QThread::msleep(kOutageMs);
     ASSERT_TRUE(outage.giveBack(server)) << "could not end the outage: " << server.unavailable();

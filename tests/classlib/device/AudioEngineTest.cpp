@@ -368,6 +368,78 @@ TEST_F(AudioEngineDataTrackTest, ADataTrackPlaysAsSilenceAndIsNotRead)
     EXPECT_EQ(endTimes, std::vector<std::int64_t>{2000});
 }
 
+TEST(AudioEngineManyChangesTest, HoldsBuffersForAFewSecondsOfSoundHoweverManyChangesCome)
+{
+    // Against an output that holds a quarter of a second, as a sound server
+    // does, and gives it back at every change: the engine hands those frames
+    // out again from buffers of their own, which must not pile up.
+    constexpr std::uint32_t kLongTrackSectors = 10 * 60 * 75;
+    constexpr FrameRange kTrack{0, kLongTrackSectors * kFramesPerSector};
+    // What the engine needs at once: half a second read ahead, the last second
+    // handed out, and a few buffers to read into; four seconds is ample.
+    constexpr std::size_t kMostFrames = 4 * kFramesPerSecond;
+    constexpr int kStepMs = 20;
+    struct Row {
+        const char* name;
+        std::function<void(AudioEngine&, IMMManualClock&, int)> change;
+    };
+    const Row rows[] = {
+        {"volume down and up",
+         [](AudioEngine& engine, IMMManualClock& clock, int) {
+             for (const double gain : {0.9, 1.0}) {
+                 engine.setVolume(VolumeRamp::Channel::left, gain, 0);
+                 engine.setVolume(VolumeRamp::Channel::right, gain, 0);
+                 clock.advance(kStepMs);
+             }
+         }},
+        {"pause and resume",
+         [](AudioEngine& engine, IMMManualClock& clock, int) {
+             engine.pause();
+             clock.advance(kStepMs);
+             engine.resume();
+             clock.advance(kStepMs);
+         }},
+        {"seek",
+         [&](AudioEngine& engine, IMMManualClock& clock, int k) {
+             const DiscFrame to = static_cast<DiscFrame>(k * 37 % 500) * kFramesPerSecond;
+             engine.play({to, kTrack.end});
+             clock.advance(2 * kStepMs);
+         }},
+        {"stop and play",
+         [&](AudioEngine& engine, IMMManualClock& clock, int) {
+             const DiscFrame at = engine.position();
+             engine.stop();
+             clock.advance(kStepMs);
+             engine.play({at, kTrack.end});
+             clock.advance(kStepMs);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto drive = std::make_shared<FakeDiscDrive>(std::vector<std::uint32_t>{kLongTrackSectors});
+        IMMManualClock clock;
+        AudioEngine engine(drive, clock, AudioEngine::Reading::onDemand);
+        engine.setDisc(std::make_shared<IMMDiscToc>(drive->readToc()));
+        IMMCaptureOutput capture;
+        capture.setQueueFrames(kFramesPerSecond / 4);
+        capture.setSinkFrames(kFramesPerSecond / 50);
+        capture.setRecording(false);
+        capture.start(engine, clock);
+        engine.play(kTrack);
+        clock.advance(1000);
+        std::size_t afterFew = 0;
+        for (int k = 0; k < 1000; ++k) {
+            row.change(engine, clock, k);
+            if (k == 49)
+                afterFew = engine.bufferFrames();
+        }
+        EXPECT_LE(afterFew, kMostFrames);
+        EXPECT_LE(engine.bufferFrames(), kMostFrames) << "after 50 changes: " << afterFew;
+        EXPECT_TRUE(engine.isActive());
+        capture.stop();
+    }
+}
+
 TEST(AudioEngineOnThreadTest, ReadsAheadOnItsOwnThreadWithoutLosingOrReorderingFrames)
 {
     // Real time: the reader thread may fall behind on a busy machine, which

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -16,8 +17,15 @@ public:
     {
         const std::lock_guard lock(mutex);
         consumed += frames;
+        calls.push_back(consumed);
         changed.notify_all();
     }
+    std::uint64_t framesUntilEvent() const override
+    {
+        const std::lock_guard lock(mutex);
+        return eventAt > consumed ? eventAt - consumed : 0;
+    }
+    std::uint32_t longestWaitMs() const override { return longestWait; }
     bool isIdle() const override
     {
         const std::lock_guard lock(mutex);
@@ -50,6 +58,10 @@ public:
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
+    std::uint32_t longestWait = 20;
+    std::uint64_t eventAt = 0;
+    // Frames consumed in all after each call.
+    std::vector<std::uint64_t> calls;
     bool idle = true;
     mutable unsigned idleAnswers = 0;
     std::uint64_t consumed = 0;
@@ -72,6 +84,31 @@ TEST(RealClockPacing, AnIdleConsumerIsLeftAloneUntilAWakeAndTheRestingThreadEnds
     const unsigned answers = consumer.idleAnswerCount();
     ASSERT_TRUE(consumer.waitFor([&] { return consumer.idleAnswers > answers; }));
     pacing.reset();
+}
+
+TEST(RealClockPacing, CallsTheConsumerWhenItsEventIsDueOrOnAWakeAndNotInBetween)
+{
+    RealClock clock;
+    GatedConsumer consumer;
+    consumer.longestWait = 60000;
+    consumer.eventAt = 4410; // 100 ms
+    consumer.idle = false;
+    auto pacing = clock.paceAudio(consumer);
+    ASSERT_TRUE(consumer.waitFor([&] { return consumer.consumed >= consumer.eventAt; }));
+    std::size_t callsBefore = 0;
+    {
+        const std::lock_guard lock(consumer.mutex);
+        ASSERT_FALSE(consumer.calls.empty());
+        EXPECT_GE(consumer.calls.front(), consumer.eventAt) << "called before its event was due";
+        consumer.eventAt = 0;
+        callsBefore = consumer.calls.size();
+    }
+    pacing->wake();
+    ASSERT_TRUE(consumer.waitFor([&] { return consumer.calls.size() > callsBefore; }))
+        << "the wake did not bring a call";
+    const std::lock_guard lock(consumer.mutex);
+    // A minute to the next call unless an event or a wake comes: none between.
+    EXPECT_LE(consumer.calls.size(), 3u);
 }
 
 } // namespace
