@@ -8,243 +8,31 @@
 #include "DesktopSession.h"
 #include "ExeTestSupport.h"
 #include "PlayerProcess.h"
+#include "SoundServer.h"
 #include "X11Windows.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
 namespace {
 
-constexpr int kServerStartTimeoutMs = 10000;
-constexpr int kToolTimeoutMs = 5000;
 constexpr int kPollMs = 100;
-// Sound is looked for in pieces of this length of the sink's monitor.
-constexpr int kListenMs = 1000;
 // Generous: the player tries again every few seconds, and the machine may be busy.
 constexpr int kSoundBackTimeoutMs = 20000;
 // The window, and the end, with a stalled server: the player used to wait 30 s for it.
 constexpr int kStalledWindowTimeoutMs = 10000;
 // Longer than two of the player's tries to connect again.
 constexpr unsigned long kOutageMs = 7000;
-// A sample of the test disc's tones (they peak at 8231) rather than silence.
-constexpr int kSoundLevel = 100;
 
 const char* const kOutageLine = "playing on without sound";
-
-// A PulseAudio server of this test's own: nothing but a null sink named
-// "player" and a socket in a temporary directory, so that it never meets the
-// machine's server or another test's.
-class SoundServer {
-public:
-    SoundServer()
-    {
-        for (const char* program : {"pulseaudio", "pactl", "parec"}) {
-            if (QStandardPaths::findExecutable(program).isEmpty()) {
-                missing =
-                    std::string(program) + " is not installed (Debian packages pulseaudio, pulseaudio-utils)";
-                return;
-            }
-        }
-        if (!directory.isValid())
-            missing = "no temporary directory for the sound server";
-    }
-    ~SoundServer() { kill(); }
-    SoundServer(const SoundServer&) = delete;
-    SoundServer& operator=(const SoundServer&) = delete;
-
-    // Empty when a server can be started here; otherwise why not.
-    const std::string& unavailable() const { return missing; }
-    // What a client names to reach the server (PULSE_SERVER), whether it runs or not.
-    QString address() const { return "unix:" + directory.path() + "/native"; }
-
-    // Starts it and waits until it answers; false (with unavailable() saying
-    // why) when it does not.
-    bool start()
-    {
-        process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment());
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        process->setStandardOutputFile(directory.path() + "/server.out", QIODevice::Append);
-        process->start(
-            QStandardPaths::findExecutable("pulseaudio"),
-            {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
-             "--high-priority=no", "-L", "module-null-sink sink_name=player", "-L",
-             "module-native-protocol-unix socket=" + directory.path() + "/native auth-anonymous=1"});
-        if (!process->waitForStarted(kServerStartTimeoutMs)) {
-            missing = "pulseaudio did not start: " + process->errorString().toStdString();
-            return false;
-        }
-        const QDeadlineTimer deadline(kServerStartTimeoutMs);
-        while (!deadline.hasExpired()) {
-            if (process->state() == QProcess::NotRunning)
-                break;
-            if (pactl({"info"}))
-                return true;
-            QThread::msleep(kPollMs);
-        }
-        missing = "pulseaudio did not come up on its socket";
-        return false;
-    }
-
-    // As a crash ends it.
-    void kill()
-    {
-        if (!process || process->state() == QProcess::NotRunning)
-            return;
-        ::kill(static_cast<pid_t>(process->processId()), SIGCONT);
-        process->kill();
-        process->waitForFinished(kToolTimeoutMs);
-    }
-    // Stopped, it keeps its socket: connections are taken and never answered.
-    void stall() { signal(SIGSTOP); }
-    void resume() { signal(SIGCONT); }
-
-    bool unloadSink()
-    {
-        const std::optional<std::string> modules = pactl({"list", "short", "modules"});
-        if (!modules)
-            return false;
-        // "<index>\tmodule-null-sink\t<arguments>"
-        const std::size_t at = modules->find("\tmodule-null-sink");
-        if (at == std::string::npos)
-            return false;
-        const std::size_t lineStart = modules->rfind('\n', at);
-        const std::string index = modules->substr(lineStart == std::string::npos ? 0 : lineStart + 1,
-                                                  at - (lineStart == std::string::npos ? 0 : lineStart + 1));
-        return pactl({"unload-module", QString::fromStdString(index)}).has_value();
-    }
-    bool loadSink() { return pactl({"load-module", "module-null-sink", "sink_name=player"}).has_value(); }
-
-    // Listens to the sink's monitor until a sample of sound comes, for up to
-    // timeoutMs; false when only silence (or nothing) came.
-    bool hearsSound(int timeoutMs)
-    {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            if (listen())
-                return true;
-            QThread::msleep(kPollMs);
-        }
-        return false;
-    }
-
-    // Waits for a stream of the player's to be there, for up to timeoutMs.
-    bool waitForStream(int timeoutMs)
-    {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (pactl({"list", "short", "sink-inputs"}).value_or("").empty()) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(kPollMs);
-        }
-        return true;
-    }
-
-    // Lines of `pactl list short sink-inputs`: the streams playing into the server.
-    std::string sinkInputs() { return pactl({"list", "short", "sink-inputs"}).value_or("(no answer)"); }
-
-private:
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", directory.path());
-        env.insert("PULSE_RUNTIME_PATH", directory.path() + "/runtime");
-        env.insert("HOME", directory.path());
-        env.insert("PULSE_SERVER", address());
-        env.insert("LC_ALL", "C");
-        return env;
-    }
-
-    void signal(int number)
-    {
-        if (process && process->state() != QProcess::NotRunning)
-            ::kill(static_cast<pid_t>(process->processId()), number);
-    }
-
-    std::optional<std::string> pactl(const QStringList& arguments)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(environment());
-        tool.start(QStandardPaths::findExecutable("pactl"), arguments);
-        if (!tool.waitForFinished(kToolTimeoutMs)) {
-            tool.kill();
-            tool.waitForFinished(kToolTimeoutMs);
-            return std::nullopt;
-        }
-        if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-            return std::nullopt;
-        return tool.readAllStandardOutput().toStdString();
-    }
-
-    // One piece of the monitor: true as soon as a sample above silence comes.
-    bool listen()
-    {
-        QProcess recorder;
-        recorder.setProcessEnvironment(environment());
-        recorder.start(QStandardPaths::findExecutable("parec"),
-                       {"--raw", "--format=s16le", "--rate=44100", "--channels=2", "-d", "player.monitor"});
-        bool heard = false;
-        QByteArray pending;
-        const QDeadlineTimer deadline(kListenMs);
-        while (!heard && !deadline.hasExpired() && recorder.state() != QProcess::NotRunning) {
-            recorder.waitForReadyRead(kPollMs);
-            pending += recorder.readAllStandardOutput();
-            const std::size_t samples = static_cast<std::size_t>(pending.size()) / 2;
-            for (std::size_t i = 0; i < samples && !heard; ++i) {
-                std::int16_t sample = 0;
-                std::memcpy(&sample, pending.constData() + 2 * i, 2);
-                heard = std::abs(int{sample}) > kSoundLevel;
-            }
-            pending.remove(0, static_cast<qsizetype>(samples * 2));
-        }
-        recorder.kill();
-        recorder.waitForFinished(kToolTimeoutMs);
-        return heard;
-    }
-
-    QTemporaryDir directory;
-    std::unique_ptr<QProcess> process;
-    std::string missing;
-};
-
-// The player finds the server through PULSE_SERVER, which it takes from this
-// process's environment (as a desktop session hands it down); put back after.
-class ServerAddressForPlayers {
-public:
-    explicit ServerAddressForPlayers(const QString& address)
-        : before(qgetenv("PULSE_SERVER")), wasSet(qEnvironmentVariableIsSet("PULSE_SERVER"))
-    {
-        qputenv("PULSE_SERVER", address.toLocal8Bit());
-    }
-    ~ServerAddressForPlayers()
-    {
-        if (wasSet)
-            qputenv("PULSE_SERVER", before);
-        else
-            qunsetenv("PULSE_SERVER");
-    }
-    ServerAddressForPlayers(const ServerAddressForPlayers&) = delete;
-    ServerAddressForPlayers& operator=(const ServerAddressForPlayers&) = delete;
-
-private:
-    QByteArray before;
-    bool wasSet;
-};
 
 std::size_t countOf(const std::string& text, const std::string& what)
 {

@@ -103,7 +103,7 @@ void X11Windows::requestClose(unsigned long window)
     XFlush(connection);
 }
 
-void X11Windows::pressKey(unsigned long window, const char* keyName)
+void X11Windows::pressKey(unsigned long window, const char* keyName, Modifier modifier)
 {
     XKeyEvent key{};
     key.display = connection;
@@ -111,6 +111,7 @@ void X11Windows::pressKey(unsigned long window, const char* keyName)
     key.root = DefaultRootWindow(connection);
     key.time = CurrentTime;
     key.same_screen = True;
+    key.state = modifier == Modifier::control ? ControlMask : 0;
     key.keycode = XKeysymToKeycode(connection, XStringToKeysym(keyName));
     key.type = KeyPress;
     XSendEvent(connection, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));

@@ -34,8 +34,10 @@ public:
     bool isTransient(unsigned long window);
     // What a window manager sends on Alt+F4 (WM_DELETE_WINDOW).
     void requestClose(unsigned long window);
-    // A press and release of the key named as in X ("Return") in the window.
-    void pressKey(unsigned long window, const char* keyName);
+    enum class Modifier { none, control };
+    // A press and release of the key named as in X ("Return") in the window,
+    // with Ctrl held for Modifier::control.
+    void pressKey(unsigned long window, const char* keyName, Modifier modifier = Modifier::none);
 
 private:
     unsigned long shownWindowTitled(const std::string& title,
