@@ -120,6 +120,38 @@ std::vector<AtSpiClient::Found> AtSpiClient::tree(const Object& root)
     return found;
 }
 
+std::vector<std::string> AtSpiClient::labels(const Object& root)
+{
+    std::vector<std::string> texts;
+    for (const Found& found : tree(root)) {
+        if (found.role == "label")
+            texts.push_back(found.name);
+    }
+    return texts;
+}
+
+std::optional<std::string> AtSpiClient::waitForLabel(const Object& root,
+                                                     const std::function<bool(const std::string&)>& wanted,
+                                                     int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        for (const std::string& label : labels(root)) {
+            if (wanted(label))
+                return label;
+        }
+        QThread::msleep(kPollMs);
+    } while (!deadline.hasExpired());
+    return std::nullopt;
+}
+
+std::optional<std::string> AtSpiClient::waitForLabelHolding(const Object& root, const std::string& part,
+                                                            int timeoutMs)
+{
+    return waitForLabel(
+        root, [&](const std::string& label) { return label.find(part) != std::string::npos; }, timeoutMs);
+}
+
 std::optional<AtSpiClient::Values> AtSpiClient::values(const Object& object)
 {
     const QVariant current = property(object, "org.a11y.atspi.Value", "CurrentValue");

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,15 @@ public:
     std::optional<Object> waitForApplication(const QString& name, int timeoutMs);
     // Every object below `root`, the root included.
     std::vector<Found> tree(const Object& root);
+    // The texts of the labels below `root`.
+    std::vector<std::string> labels(const Object& root);
+    // The first label below `root` that `wanted` takes, waited for up to
+    // timeoutMs; none when none comes.
+    std::optional<std::string>
+    waitForLabel(const Object& root, const std::function<bool(const std::string&)>& wanted, int timeoutMs);
+    // The first label below `root` whose text holds `part`, waited for.
+    std::optional<std::string> waitForLabelHolding(const Object& root, const std::string& part,
+                                                   int timeoutMs);
     std::optional<Values> values(const Object& object);
 
 private:

@@ -6,8 +6,8 @@
 #include "AtSpiClient.h"
 #include "DesktopSession.h"
 #include "ExeTestSupport.h"
-#include "IProfile.h"
 #include "PlayerProcess.h"
+#include "StoredSettings.h"
 #include "X11Windows.h"
 
 #include <QDeadlineTimer>
@@ -43,59 +43,10 @@ constexpr std::size_t kPieceBytes = 1024 * 1024;
 constexpr int kPieceEveryMs = 500;
 constexpr int kTreeEveryMs = 100;
 
-IString integerValue(std::int32_t number)
-{
-    IString bytes;
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes += static_cast<char>((static_cast<std::uint32_t>(number) >> shift) & 0xff);
-    return bytes;
-}
-
-// All six keys, play on insertion on: each disc the player took in would play.
-void writeSettingsWithAutoPlay(const QString& file)
-{
-    IProfile profile(QFile::encodeName(file).constData());
-    profile.setDefaultApplicationName("Kestrune");
-    IString frameRect;
-    for (const std::int32_t edge : {40, 40, 640, 440})
-        frameRect += integerValue(edge);
-    profile.addOrReplaceElementsWithKeys({{"isAutoPlayEnabled", integerValue(1)},
-                                          {"isContinousPlayEnabled", integerValue(0)},
-                                          {"volume", integerValue(100)},
-                                          {"startTimeInTrack", integerValue(5000)},
-                                          {"endTimeInTrack", integerValue(10000)},
-                                          {"FrameRect", frameRect}});
-}
-
 std::string fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> labelsOf(AtSpiClient& reader, const AtSpiClient::Object& application)
-{
-    std::vector<std::string> labels;
-    for (const AtSpiClient::Found& found : reader.tree(application)) {
-        if (found.role == "label")
-            labels.push_back(found.name);
-    }
-    return labels;
-}
-
-// Whether a label that `wanted` takes shows up within timeoutMs.
-bool waitForLabel(AtSpiClient& reader, const AtSpiClient::Object& application,
-                  const std::function<bool(const std::string&)>& wanted, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    do {
-        for (const std::string& label : labelsOf(reader, application)) {
-            if (wanted(label))
-                return true;
-        }
-        QThread::msleep(kTreeEveryMs);
-    } while (!deadline.hasExpired());
-    return false;
 }
 
 std::function<bool(const std::string&)> holding(const std::string& part)
@@ -168,11 +119,13 @@ TEST_F(ChangingImage, ACopyIntoTheTrayShowsOnlyTheWholeDiscOnceItIsOver)
 {
     const std::string source = makeTray(directory.path() + "/source", kTracksSeconds).toStdString();
     const QString tray = makeTray(directory.path() + "/tray", {});
-    writeSettingsWithAutoPlay(run() + "/VORML.INI");
+    // Play on insertion: each disc the player took in would play.
+    writeSettings(run() + "/VORML.INI", {.autoPlay = true});
     startPlayer(tray);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(waitForLabel(*reader, *application, holding("Insert an Audio CD"), kWindowTimeoutMs));
+    ASSERT_TRUE(
+        reader->waitForLabel(*application, holding("Insert an Audio CD"), kWindowTimeoutMs).has_value());
 
     // The sheet, then its data in pieces, as a copy from a slow disk writes them.
     const std::string cue = tray.toStdString() + "/disc.cue";
@@ -194,7 +147,7 @@ TEST_F(ChangingImage, ACopyIntoTheTrayShowsOnlyTheWholeDiscOnceItIsOver)
     std::set<std::string> totals;
     const QDeadlineTimer deadline(kWindowTimeoutMs);
     while (!deadline.hasExpired() && !(copied && totals.count(kWholeDiscTotal) != 0)) {
-        for (const std::string& label : labelsOf(*reader, *application)) {
+        for (const std::string& label : reader->labels(*application)) {
             if (label.find("Total playing time") != std::string::npos)
                 totals.insert(label);
         }
@@ -221,13 +174,14 @@ TEST_F(ChangingImage, ASheetNamedAsTheDriveWhoseDataIsCutIsTakenOutAndRefused)
     const auto playing = [](const std::string& label) {
         return label.rfind("   1         00:0", 0) == 0 && label.compare(13, 5, "00:00") != 0;
     };
-    ASSERT_TRUE(waitForLabel(*reader, *application, playing, kWindowTimeoutMs))
+    ASSERT_TRUE(reader->waitForLabel(*application, playing, kWindowTimeoutMs).has_value())
         << "the disc did not play; standard error:\n"
         << player->standardError();
 
     const std::string data = directory.path().toStdString() + "/images/disc.bin";
     ASSERT_EQ(::truncate(data.c_str(), 0), 0);
-    EXPECT_TRUE(waitForLabel(*reader, *application, holding("Insert an Audio CD"), kWindowTimeoutMs))
+    EXPECT_TRUE(
+        reader->waitForLabel(*application, holding("Insert an Audio CD"), kWindowTimeoutMs).has_value())
         << "the disc was not taken out; standard error:\n"
         << player->standardError();
     const QDeadlineTimer deadline(kWindowTimeoutMs);

@@ -5,17 +5,15 @@
 #include "DesktopSession.h"
 #include "DiscWatermark.h"
 #include "ExeTestSupport.h"
-#include "IProfile.h"
 #include "PlayerProcess.h"
 #include "SoundServer.h"
+#include "StoredSettings.h"
 #include "TestDisc.h"
 #include "X11Windows.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -37,31 +35,6 @@ const char* const kStoppedLine = " Number of tracks: 3";
 // Generous: the machine may be busy.
 constexpr int kHeardTimeoutMs = 20000;
 constexpr int kShownTimeoutMs = 20000;
-constexpr int kLabelsEveryMs = 100;
-
-IString integerValue(std::int32_t number)
-{
-    IString bytes;
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes += static_cast<char>((static_cast<std::uint32_t>(number) >> shift) & 0xff);
-    return bytes;
-}
-
-// Full volume, so that the sound reaches the sink with its watermarks whole.
-void writeSettings(const QString& file, bool continuousPlay)
-{
-    IProfile profile(QFile::encodeName(file).constData());
-    profile.setDefaultApplicationName("Kestrune");
-    IString frameRect;
-    for (const std::int32_t edge : {40, 40, 640, 440})
-        frameRect += integerValue(edge);
-    profile.addOrReplaceElementsWithKeys({{"isAutoPlayEnabled", integerValue(0)},
-                                          {"isContinousPlayEnabled", integerValue(continuousPlay ? 1 : 0)},
-                                          {"volume", integerValue(100)},
-                                          {"startTimeInTrack", integerValue(5000)},
-                                          {"endTimeInTrack", integerValue(10000)},
-                                          {"FrameRect", frameRect}});
-}
 
 // The position line while an entry plays: "   3         00:01 ...".
 std::optional<unsigned> trackOfPositionLine(const std::string& label)
@@ -113,7 +86,8 @@ protected:
     {
         const QString run = directory.path() + "/run";
         QDir().mkpath(run);
-        writeSettings(run + "/VORML.INI", continuousPlay);
+        // Full volume, so that the sound reaches the sink with its watermarks whole.
+        writeSettings(run + "/VORML.INI", {.continuousPlay = continuousPlay, .volume = 100});
         const ServerAddressForPlayers address(server.address());
         player.emplace(desktop, makeTray(directory.path() + "/tray", kTracksSeconds), run);
         window =
@@ -147,26 +121,11 @@ protected:
         return [track](const DiscMark& mark) { return mark.track == track; };
     }
 
-    std::vector<std::string> labels()
-    {
-        std::vector<std::string> found;
-        for (const AtSpiClient::Found& object : reader->tree(*application)) {
-            if (object.role == "label")
-                found.push_back(object.name);
-        }
-        return found;
-    }
+    std::vector<std::string> labels() { return reader->labels(*application); }
 
     bool waitForLabel(const std::function<bool(const std::string&)>& wanted)
     {
-        const QDeadlineTimer deadline(kShownTimeoutMs);
-        do {
-            const std::vector<std::string> shown = labels();
-            if (std::any_of(shown.begin(), shown.end(), wanted))
-                return true;
-            QThread::msleep(kLabelsEveryMs);
-        } while (!deadline.hasExpired());
-        return false;
+        return reader->waitForLabel(*application, wanted, kShownTimeoutMs).has_value();
     }
 
     std::string report(std::size_t from = 0)

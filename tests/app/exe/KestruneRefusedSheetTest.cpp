@@ -10,7 +10,6 @@
 #include "PlayerProcess.h"
 #include "X11Windows.h"
 
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -50,22 +49,6 @@ void putSheetNamingAFifo(const std::string& tray)
     std::filesystem::last_write_time(cue, before + std::chrono::minutes(1));
 }
 
-// Whether a label whose text holds `text` shows up within timeoutMs.
-bool waitForLabel(AtSpiClient& reader, const AtSpiClient::Object& application, const std::string& text,
-                  int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    do {
-        const std::vector<AtSpiClient::Found> found = reader.tree(application);
-        if (std::any_of(found.begin(), found.end(), [&](const AtSpiClient::Found& object) {
-                return object.role == "label" && object.name.find(text) != std::string::npos;
-            }))
-            return true;
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return false;
-}
-
 class KestruneRefusedSheet : public testing::TestWithParam<When> {};
 
 TEST_P(KestruneRefusedSheet, TheWindowAnswersAndTheDiscIsRefused)
@@ -93,11 +76,12 @@ TEST_P(KestruneRefusedSheet, TheWindowAnswersAndTheDiscIsRefused)
     ASSERT_TRUE(application) << "the player did not join the accessibility bus";
 
     if (GetParam() == When::inPlaceOfAGoodDisc) {
-        ASSERT_TRUE(waitForLabel(reader, *application, "Number of tracks: 3", kWindowTimeoutMs))
+        ASSERT_TRUE(
+            reader.waitForLabelHolding(*application, "Number of tracks: 3", kWindowTimeoutMs).has_value())
             << "the good disc was not shown";
         putSheetNamingAFifo(tray.toStdString());
     }
-    ASSERT_TRUE(waitForLabel(reader, *application, "Insert an Audio CD", kWindowTimeoutMs))
+    ASSERT_TRUE(reader.waitForLabelHolding(*application, "Insert an Audio CD", kWindowTimeoutMs).has_value())
         << "the disc was not refused; standard error:\n"
         << player.standardError();
     // The player looks at the tray every second: after a few looks it has
@@ -107,7 +91,7 @@ TEST_P(KestruneRefusedSheet, TheWindowAnswersAndTheDiscIsRefused)
     std::filesystem::last_write_time(tray.toStdString() + "/disc.cue",
                                      std::filesystem::last_write_time(tray.toStdString() + "/disc.cue") +
                                          std::chrono::minutes(2));
-    EXPECT_TRUE(waitForLabel(reader, *application, "Number of tracks: 3", kWindowTimeoutMs))
+    EXPECT_TRUE(reader.waitForLabelHolding(*application, "Number of tracks: 3", kWindowTimeoutMs).has_value())
         << "the good disc put back was not shown; standard error:\n"
         << player.standardError();
 

@@ -9,14 +9,13 @@
 #include "ExeTestSupport.h"
 #include "IProfile.h"
 #include "PlayerProcess.h"
+#include "StoredSettings.h"
 #include "X11Windows.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -47,48 +46,10 @@ constexpr std::int32_t kStoredVolume = 60;
 // One press of '-' turns the knob down by this much.
 constexpr std::int32_t kVolumeStep = 10;
 
-IString integerValue(std::int32_t number)
-{
-    IString bytes;
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes += static_cast<char>((static_cast<std::uint32_t>(number) >> shift) & 0xff);
-    return bytes;
-}
-
-// All six keys, so that the start shows no message box of its own.
-void writeSettings(const QString& file)
-{
-    IProfile profile(QFile::encodeName(file).constData());
-    profile.setDefaultApplicationName("Kestrune");
-    IString frameRect;
-    for (const std::int32_t edge : {40, 40, 640, 440})
-        frameRect += integerValue(edge);
-    profile.addOrReplaceElementsWithKeys({{"isAutoPlayEnabled", integerValue(0)},
-                                          {"isContinousPlayEnabled", integerValue(0)},
-                                          {"volume", integerValue(kStoredVolume)},
-                                          {"startTimeInTrack", integerValue(5000)},
-                                          {"endTimeInTrack", integerValue(10000)},
-                                          {"FrameRect", frameRect}});
-}
-
 std::string bytesOf(const QString& file)
 {
     QFile in(file);
     return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : "<unreadable>";
-}
-
-// The first label of the player's that contains `part`, waited for; empty when none comes.
-std::string waitForLabel(AtSpiClient& reader, const AtSpiClient::Object& application, const std::string& part)
-{
-    const QDeadlineTimer deadline(kWindowTimeoutMs);
-    while (!deadline.hasExpired()) {
-        for (const AtSpiClient::Found& found : reader.tree(application)) {
-            if (found.role == "label" && found.name.find(part) != std::string::npos)
-                return found.name;
-        }
-        QThread::msleep(50);
-    }
-    return {};
 }
 
 class KestruneSettingsFile : public testing::TestWithParam<Keeping> {};
@@ -114,7 +75,7 @@ TEST_P(KestruneSettingsFile, CloseWritesThroughALinkAndReportsAFileItMayNotWrite
     const QString profileName = run + "/VORML.INI";
     const QString settings =
         keeping.kept == Kept::linkedFromElsewhere ? settingsFolder + "/kestrune.ini" : profileName;
-    writeSettings(settings);
+    writeSettings(settings, {.volume = kStoredVolume});
     if (keeping.kept == Kept::linkedFromElsewhere)
         ASSERT_EQ(::symlink("../settings/kestrune.ini", QFile::encodeName(profileName).constData()), 0);
     else
@@ -142,7 +103,8 @@ TEST_P(KestruneSettingsFile, CloseWritesThroughALinkAndReportsAFileItMayNotWrite
         const unsigned long box = windows.waitForWindow(
             kMainWindowTitle, kWindowTimeoutMs, [&player] { return player.isRunning(); }, window);
         ASSERT_NE(box, 0u) << "no message box came up; standard error:\n" << player.standardError();
-        const std::string message = waitForLabel(*reader, *application, "not writable");
+        const std::string message =
+            reader->waitForLabelHolding(*application, "not writable", kWindowTimeoutMs).value_or("");
         EXPECT_NE(message.find(QFile::encodeName(profileName).toStdString()), std::string::npos)
             << "the message does not name the file: \"" << message << "\"";
         windows.pressKey(box, "Return");
@@ -241,7 +203,9 @@ TEST_P(KestruneFifoProfile, IsRefusedWithoutWaitingAndStaysAFifo)
     const unsigned long box = windows.waitForWindow(profile.firstWindow, kWindowTimeoutMs,
                                                     [&player] { return player.isRunning(); });
     ASSERT_NE(box, 0u) << "no box came up; standard error:\n" << player.standardError();
-    const std::string told = waitForLabel(reader, *application, "is a FIFO, not a regular file");
+    const std::string told =
+        reader.waitForLabelHolding(*application, "is a FIFO, not a regular file", kWindowTimeoutMs)
+            .value_or("");
     EXPECT_NE(told.find(fifo.toStdString()), std::string::npos)
         << "the message does not name the file: \"" << told << "\"";
     windows.pressKey(box, "Return");
@@ -256,7 +220,9 @@ TEST_P(KestruneFifoProfile, IsRefusedWithoutWaitingAndStaysAFifo)
             kMainWindowTitle, kWindowTimeoutMs, [&player] { return player.isRunning(); },
             [&](unsigned long shown) { return shown != window && windows.isTransient(shown); });
         ASSERT_NE(saveBox, 0u) << "the Close told nothing; standard error:\n" << player.standardError();
-        EXPECT_NE(waitForLabel(reader, *application, "is a FIFO, not a regular file"), "");
+        EXPECT_NE(reader.waitForLabelHolding(*application, "is a FIFO, not a regular file", kWindowTimeoutMs)
+                      .value_or(""),
+                  "");
         windows.pressKey(saveBox, "Return");
     }
 

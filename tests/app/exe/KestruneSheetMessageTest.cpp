@@ -37,20 +37,6 @@ void PrintTo(Where where, std::ostream* out)
     *out << (where == Where::givenDirectly ? "GivenDirectly" : "InATray");
 }
 
-// The first label of the player's that contains `part`, waited for; empty when none comes.
-std::string waitForLabel(AtSpiClient& reader, const AtSpiClient::Object& application, const std::string& part)
-{
-    const QDeadlineTimer deadline(kWindowTimeoutMs);
-    while (!deadline.hasExpired()) {
-        for (const AtSpiClient::Found& found : reader.tree(application)) {
-            if (found.role == "label" && found.name.find(part) != std::string::npos)
-                return found.name;
-        }
-        QThread::msleep(50);
-    }
-    return {};
-}
-
 class KestruneSheetMessage : public testing::TestWithParam<Where> {};
 
 TEST_P(KestruneSheetMessage, IsShownWholeWithItsControlCharactersAsQuestionMarks)
@@ -78,7 +64,8 @@ TEST_P(KestruneSheetMessage, IsShownWholeWithItsControlCharactersAsQuestionMarks
         const unsigned long box =
             windows.waitForWindow(kErrorBoxTitle, kWindowTimeoutMs, [&player] { return player.isRunning(); });
         ASSERT_NE(box, 0u) << "no error box came up; standard error:\n" << player.standardError();
-        const std::string told = waitForLabel(reader, *application, "names the data file");
+        const std::string told =
+            reader.waitForLabelHolding(*application, "names the data file", kWindowTimeoutMs).value_or("");
         EXPECT_NE(told.find(kShown), std::string::npos) << "the box says: \"" << told << "\"";
         windows.pressKey(box, "Return");
     } else {
