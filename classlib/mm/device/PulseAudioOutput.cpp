@@ -321,6 +321,11 @@ struct PulseAudioOutput::Connection {
             // The server holds nothing else: fill it at once rather than wait
             // for it to ask (its requests count what is written here).
             write(kTargetBytes);
+            // With a stream buffer larger than ours (PULSE_LATENCY_MSEC), the
+            // server would wait for more than that before it starts, and ask
+            // for none of it: start now.
+            if (pa_operation* op = pa_stream_trigger(stream, nullptr, nullptr))
+                pa_operation_unref(op);
         }
     }
 

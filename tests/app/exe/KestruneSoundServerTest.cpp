@@ -41,6 +41,8 @@ constexpr int kSoundBackTimeoutMs = 20000;
 constexpr int kStalledWindowTimeoutMs = 10000;
 // Longer than two of the player's tries to connect again.
 constexpr unsigned long kOutageMs = 7000;
+// A resume on a large stream buffer, as the player was seen to fail it.
+constexpr int kResumeHeardWithinMs = 5000;
 // A sample of the test disc's tones (they peak at 8231) rather than silence.
 constexpr int kSoundLevel = 100;
 
@@ -143,6 +145,17 @@ public:
         return false;
     }
 
+    // Listens until a whole piece of the monitor is silent, for up to timeoutMs.
+    bool hearsSilence(int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            if (!listen())
+                return true;
+        }
+        return false;
+    }
+
     // Waits for a stream of the player's to be there, for up to timeoutMs.
     bool waitForStream(int timeoutMs)
     {
@@ -222,26 +235,28 @@ private:
     std::string missing;
 };
 
-// The player finds the server through PULSE_SERVER, which it takes from this
-// process's environment (as a desktop session hands it down); put back after.
-class ServerAddressForPlayers {
+// The player takes PULSE_SERVER (the server's address) and PULSE_LATENCY_MSEC
+// (the stream buffer a user may ask for) from this process's environment, as
+// a desktop session hands them down; put back after.
+class PlayerEnvironment {
 public:
-    explicit ServerAddressForPlayers(const QString& address)
-        : before(qgetenv("PULSE_SERVER")), wasSet(qEnvironmentVariableIsSet("PULSE_SERVER"))
+    PlayerEnvironment(const char* name, const QString& value)
+        : name(name), before(qgetenv(name)), wasSet(qEnvironmentVariableIsSet(name))
     {
-        qputenv("PULSE_SERVER", address.toLocal8Bit());
+        qputenv(name, value.toLocal8Bit());
     }
-    ~ServerAddressForPlayers()
+    ~PlayerEnvironment()
     {
         if (wasSet)
-            qputenv("PULSE_SERVER", before);
+            qputenv(name, before);
         else
-            qunsetenv("PULSE_SERVER");
+            qunsetenv(name);
     }
-    ServerAddressForPlayers(const ServerAddressForPlayers&) = delete;
-    ServerAddressForPlayers& operator=(const ServerAddressForPlayers&) = delete;
+    PlayerEnvironment(const PlayerEnvironment&) = delete;
+    PlayerEnvironment& operator=(const PlayerEnvironment&) = delete;
 
 private:
+    const char* name;
     QByteArray before;
     bool wasSet;
 };
@@ -282,7 +297,7 @@ protected:
 
     void startPlayer()
     {
-        const ServerAddressForPlayers address(server.address());
+        const PlayerEnvironment address("PULSE_SERVER", server.address());
         player.emplace(desktop, makeTray(directory.path() + "/tray", {300}), directory.path() + "/run");
         started.start();
     }
@@ -394,6 +409,38 @@ TEST_P(SoundComesBack, AfterTheOutageWithoutARestartAndTheOutageIsToldOnce)
 INSTANTIATE_TEST_SUITE_P(Outages, SoundComesBack, testing::ValuesIn(kOutages),
                          [](const testing::TestParamInfo<Outage>& info) {
                              return std::string(info.param.name);
+                         });
+
+// A user may ask every stream for a large buffer (PULSE_LATENCY_MSEC); the
+// server then holds back the start of a stream until much of it is filled.
+class LargeStreamBuffer : public SoundServerFixture, public testing::WithParamInterface<int> {};
+
+TEST_P(LargeStreamBuffer, ResumePlaysOn)
+{
+    startServer();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    {
+        const PlayerEnvironment buffer("PULSE_LATENCY_MSEC", QString::number(GetParam()));
+        startPlayer();
+    }
+    const unsigned long window = waitForWindow(kWindowTimeoutMs);
+    ASSERT_NE(window, 0u) << "no window; standard error:\n" << player->standardError();
+    windows.pressKey(window, "p");
+    ASSERT_TRUE(server.hearsSound(kSoundBackTimeoutMs)) << "no sound from the play; " << report();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("pause and resume " + std::to_string(round));
+        windows.pressKey(window, "Pause");
+        ASSERT_TRUE(server.hearsSilence(kSoundBackTimeoutMs)) << "the pause was not heard; " << report();
+        QThread::msleep(1000);
+        windows.pressKey(window, "Pause");
+        ASSERT_TRUE(server.hearsSound(kResumeHeardWithinMs)) << "no sound after the resume; " << report();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, LargeStreamBuffer, testing::Values(400, 500, 1000),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Of" + std::to_string(info.param) + "ms";
                          });
 
 enum class Stalled { beforeTheStart, whilePlaying };
