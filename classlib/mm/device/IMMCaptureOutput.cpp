@@ -110,6 +110,7 @@ void IMMCaptureOutput::changeQueue(const std::function<void()>& change, PcmSourc
     server.answered = stalledFrames == 0;
     server.written = start + static_cast<std::int64_t>(queue.size());
     server.taken = std::min(start + std::int64_t{sinkFrames}, server.written);
+    server.sinkFrames = server.taken - start;
     if (!server.answered) {
         // The server's last word came a while before it stopped.
         server.taken = std::max<std::int64_t>(0, server.taken - kStaleWordFrames);

@@ -29,6 +29,11 @@ constexpr pa_usec_t kRetryUsec = 5000;
 // How long a change waits for the server to say where it is: a stalled server
 // must not hold the user-interface thread for long.
 constexpr pa_usec_t kTimingWaitUsec = 100000;
+// The time a change's frames take to reach the server, at most (the least a
+// change keeps past what the sink has taken in; see ServerChangePlan.h).
+constexpr pa_usec_t kRewriteAheadUsec = 10000;
+// Time for a sink to take in its next piece once it is due.
+constexpr pa_usec_t kPieceTakenUsec = 2000;
 // Silence written ahead of a stream that starts again, beyond the sink's latency.
 constexpr pa_usec_t kLeadInUsec = 3000;
 constexpr pa_usec_t kLongestLeadInUsec = 20000;
@@ -173,6 +178,28 @@ struct PulseAudioOutput::Connection {
         return timing && !timing->read_index_corrupt && !timing->write_index_corrupt;
     }
 
+    // The same, except that a sink about to take in its next piece (a sink
+    // may take in 50 ms at a time, and take nothing back) is first given the
+    // time to: the change must reach the server before the sink takes in
+    // the frames the change writes over, or after. A sink that takes in
+    // little at a time costs the change a few milliseconds.
+    bool refreshTimingAfterNextPiece()
+    {
+        if (!refreshTiming())
+            return false;
+        const pa_usec_t untilNextPiece = sinkUsec();
+        if (untilNextPiece >= kRewriteAheadUsec)
+            return true;
+        waitOver = false;
+        pa_time_event* deadline = pa_context_rttime_new(context, pa_rtclock_now() + untilNextPiece + kPieceTakenUsec,
+                                                        &Connection::onWaitOver, this);
+        while (deadline && !waitOver && PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+            pa_threaded_mainloop_wait(loop);
+        if (deadline && !waitOver)
+            pa_threaded_mainloop_get_api(loop)->time_free(deadline);
+        return refreshTiming();
+    }
+
     // Writes `bytes` (whole frames) in the blocks the server lends, each
     // filled by `fill`, from an absolute place in the stream when `at` is
     // given. False when the stream failed; true also when the server took
@@ -267,12 +294,13 @@ struct PulseAudioOutput::Connection {
     {
         const pa_timing_info* timing = pa_stream_get_timing_info(stream);
         if (!timing || timing->read_index_corrupt || timing->write_index_corrupt)
-            return {false, 0, 0, corked};
+            return {false, 0, 0, corked, 0};
         std::int64_t taken = timing->read_index / kBytesPerFrame;
         if (answered && timing->playing && !corked)
             taken += static_cast<std::int64_t>(framesOfUsec(pa_timeval_age(&timing->timestamp)));
         const std::int64_t written = timing->write_index / kBytesPerFrame;
-        return {answered, answered ? taken : std::min(taken, written), written, corked};
+        return {answered, answered ? taken : std::min(taken, written), written, corked,
+                static_cast<std::int64_t>(framesOfUsec(timing->sink_usec))};
     }
 
     // While the stream plays, a change keeps what the server holds up to the
@@ -362,7 +390,7 @@ struct PulseAudioOutput::Connection {
         if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
             changing = true;
             // A corked stream holds silence: nothing to ask the server.
-            const bool answered = !corked && refreshTiming();
+            const bool answered = !corked && refreshTimingAfterNextPiece();
             const ServerChangePlan plan = planServerChange(queueState(answered), lastPoint, kind);
             switch (plan.way) {
             case ServerChangePlan::Way::dropAll:

@@ -2,13 +2,24 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr std::int64_t kLeastAheadFrames = 441;
+
+} // namespace
+
+std::int64_t rewriteAheadFrames(std::int64_t sinkFrames)
+{
+    return std::max(kLeastAheadFrames, sinkFrames / 4);
+}
+
 ServerChangePlan planServerChange(const ServerQueueState& server, std::int64_t lastPoint, PcmSource::Change kind)
 {
     if (server.corked)
         return {ServerChangePlan::Way::dropAll, server.taken};
     std::int64_t point = 0;
     if (server.answered) {
-        point = server.taken + kRewriteAheadFrames;
+        point = server.taken + rewriteAheadFrames(server.sinkFrames);
     } else if (kind == PcmSource::Change::fromPoint) {
         // A volume change may come too early without harm: the frames at a
         // place are the same, at one level or the other, whichever the sink

@@ -24,6 +24,8 @@ struct ServerQueueState {
     std::int64_t written = 0;
     // The stream is corked: what it holds is silence.
     bool corked = false;
+    // The sink's latency: what it has taken in and not yet played.
+    std::int64_t sinkFrames = 0;
 };
 
 struct ServerChangePlan {
@@ -39,9 +41,11 @@ struct ServerChangePlan {
     std::int64_t point = 0;
 };
 
-// Frames a change leaves past what the sink has taken in (10 ms), so that its
-// frames are at the server before the sink gets there.
-inline constexpr std::int64_t kRewriteAheadFrames = 441;
+// Frames a change leaves past what the sink has taken in, so that its frames
+// are at the server before the sink takes them in: 10 ms, or for a sink that
+// lags a quarter of its latency, as such a sink takes in a piece at a time
+// (a pipe sink a page of its pipe, 23 ms, at each turn).
+std::int64_t rewriteAheadFrames(std::int64_t sinkFrames);
 
 // `lastPoint`: where the change before this one rewrote from; what lies before
 // it is that change's already.

@@ -24,9 +24,6 @@ namespace {
 
 // A run of silence this long is a gap; a tone may cross zero on both channels for a frame.
 constexpr std::uint32_t kGapFrames = 8;
-// A change is heard this long after the sink latency: the frames the sink is
-// about to take in are left as they are, for the new ones to get there first.
-constexpr std::int64_t kAheadMs = 10;
 // Longer than any server below holds: it runs dry.
 constexpr std::uint32_t kFreezeMs = 1200;
 // The default disc: a lead-in of 2 s, then tracks of 8, 6 and 10 s.
@@ -74,6 +71,11 @@ protected:
 
     IMMAudioCD& cd() { return *device; }
 
+    // A change is heard this long after the sink latency: the frames the sink
+    // is about to take in are left as they are, for the new ones to get there
+    // first (10 ms, or a quarter of a sink latency that is longer).
+    std::int64_t aheadMs() const { return std::max<std::int64_t>(10, GetParam().sinkMs / 4); }
+
     void seekMs(std::uint32_t ms)
     {
         cd().setTimeFormat(IMMTime::milliseconds);
@@ -117,6 +119,7 @@ protected:
         std::size_t jump = 0;
         std::size_t gapsHeard = 0;
         std::uint32_t silent = 0;
+        bool sounded = false;
         const auto matches = [&](const IMMCaptureOutput::Frame& f, std::uint32_t at, double gain) {
             const auto want = env.disc().sampleAt(1, at);
             return f.left == static_cast<std::int16_t>(std::lround(want.left * gain)) &&
@@ -135,13 +138,14 @@ protected:
                 // may give back what it took in, and hear it sooner).
                 const std::int64_t asked = levelAsked[level - 1].ms;
                 const std::int64_t sinkMs = GetParam().sinkMs;
-                if (ms < static_cast<double>(asked) || ms > static_cast<double>(asked + sinkMs + kAheadMs + 1))
+                if (ms < static_cast<double>(asked) || ms > static_cast<double>(asked + sinkMs + aheadMs() + 1))
                     return ::testing::AssertionFailure() << "the level asked for at " << asked << " ms is first heard at "
                                                          << ms << " ms, with a sink of " << sinkMs << " ms";
             } else if (jump < jumps.size() && matches(f, jumps[jump], gainOf(level))) {
                 place = jumps[jump++];
             } else if (f.left == 0 && f.right == 0) {
-                if (++silent == kGapFrames)
+                // Silence before the first sound is the sink's, not a gap.
+                if (++silent == kGapFrames && sounded)
                     ++gapsHeard;
                 continue;
             } else {
@@ -154,6 +158,7 @@ protected:
                        << ")";
             }
             silent = 0;
+            sounded = sounded || f.left != 0 || f.right != 0;
             ++place;
         }
         if (gapsHeard != gaps)
@@ -326,7 +331,7 @@ TEST_P(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
         cd().stop();
         env.advance(1500);
         // The sound starts from the sink's silence with the track's first frame.
-        EXPECT_TRUE(everyFrameOnce(played + GetParam().sinkMs + kAheadMs, 0, row.gaps + 1, row.jumps));
+        EXPECT_TRUE(everyFrameOnce(played, 0, row.gaps + 1, row.jumps));
     }
 }
 
