@@ -299,8 +299,15 @@ struct PulseAudioOutput::Connection {
         if (answered && timing->playing && !corked)
             taken += static_cast<std::int64_t>(framesOfUsec(pa_timeval_age(&timing->timestamp)));
         const std::int64_t written = timing->write_index / kBytesPerFrame;
-        return {answered, answered ? taken : std::min(taken, written), written, corked,
-                static_cast<std::int64_t>(framesOfUsec(timing->sink_usec))};
+        const auto sink = static_cast<std::int64_t>(framesOfUsec(timing->sink_usec));
+        if (!answered) {
+            // The last word may be a second old; the server cannot hold more
+            // than its target and its sink's part, whatever it has done since.
+            const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream);
+            const std::int64_t held = (attr ? attr->tlength / kBytesPerFrame : 0) + sink;
+            taken = std::clamp(taken, written - held, written);
+        }
+        return {answered, taken, written, corked, sink};
     }
 
     // While the stream plays, a change keeps what the server holds up to the
@@ -348,12 +355,17 @@ struct PulseAudioOutput::Connection {
             writeSilence(framesOfUsec(std::min(sinkUsec(), kLongestLeadInUsec) + kLeadInUsec));
             // The server holds nothing else: fill it at once rather than wait
             // for it to ask (its requests count what is written here).
+            const bool whole = source->framesReady() >= kTargetBytes / kBytesPerFrame;
             write(kTargetBytes);
             // With a stream buffer larger than ours (PULSE_LATENCY_MSEC), the
             // server would wait for more than that before it starts, and ask
-            // for none of it: start now.
-            if (pa_operation* op = pa_stream_trigger(stream, nullptr, nullptr))
-                pa_operation_unref(op);
+            // for none of it: start now. (Not while a play's frames are still
+            // being read: a stream that runs dry right after its start loses
+            // the first frames written after, and those are written soon.)
+            if (whole) {
+                if (pa_operation* op = pa_stream_trigger(stream, nullptr, nullptr))
+                    pa_operation_unref(op);
+            }
         }
     }
 
