@@ -29,9 +29,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -211,7 +211,8 @@ void playJoins(IMMAudioCD& device, int count, std::uint32_t trackMs,
     // The sound server stopped for two seconds (SIGSTOP), with changes while
     // it answers nothing: a step down and up, or a pause and a resume.
     const char* serverPid = std::getenv("KESTRUNE_BENCH_SERVER_PID");
-    const int stalls = std::getenv("KESTRUNE_BENCH_STALLS") ? std::atoi(std::getenv("KESTRUNE_BENCH_STALLS")) : 0;
+    const int stalls =
+        std::getenv("KESTRUNE_BENCH_STALLS") ? std::atoi(std::getenv("KESTRUNE_BENCH_STALLS")) : 0;
     for (int k = 0; serverPid && k < stalls; ++k) {
         const auto server = static_cast<pid_t>(std::atoi(serverPid));
         note("stall", -1, devicePlace(device));
@@ -648,8 +649,9 @@ struct RecordedRun {
         const std::string logPath = directory.filePath("log").toStdString();
         runEvents(500);
         Child player;
-        player.start({self, "play", cue, mode, logPath, std::to_string(count), std::to_string(trackSeconds * 1000)},
-                     playerEnvironment());
+        player.start(
+            {self, "play", cue, mode, logPath, std::to_string(count), std::to_string(trackSeconds * 1000)},
+            playerEnvironment());
         player.wait();
         runEvents(300);
         rec.stop();
@@ -1085,7 +1087,8 @@ int joinsMain(int count)
         std::int64_t from = near - 4410;
         std::int64_t to = near + 44100 / 5;
         if (anchor && events[e].reported >= 0) {
-            from = static_cast<std::int64_t>(anchor->frameOffset) + events[e].reported - absoluteOf(*anchor) - 441;
+            from = static_cast<std::int64_t>(anchor->frameOffset) + events[e].reported - absoluteOf(*anchor) -
+                   441;
             to = from + 44100;
         }
         for (std::int64_t i = std::max<std::int64_t>(from, 0); anchor && i < to && i < total; ++i) {
@@ -1112,7 +1115,8 @@ int joinsMain(int count)
             // The same in the disc's own frames, with no clock map: from the
             // place the device reported at the step (the frame being heard
             // then) to the place of the first frame at the new level.
-            const std::int64_t place = absoluteOf(*anchor) + first - static_cast<std::int64_t>(anchor->frameOffset);
+            const std::int64_t place =
+                absoluteOf(*anchor) + first - static_cast<std::int64_t>(anchor->frameOffset);
             if (events[e].reported >= 0)
                 levelAfterPlaceMs.push_back(static_cast<double>(place - events[e].reported) / 44.1);
         }
@@ -1140,8 +1144,9 @@ int joinsMain(int count)
                     levelMs[levelMs.size() / 2], levelMs.back(), levelMs.size(), levelsNotFound);
     std::sort(levelAfterPlaceMs.begin(), levelAfterPlaceMs.end());
     if (!levelAfterPlaceMs.empty())
-        std::printf("New level first heard after the place reported at the step: median %.1f ms, worst %.1f ms\n",
-                    levelAfterPlaceMs[levelAfterPlaceMs.size() / 2], levelAfterPlaceMs.back());
+        std::printf(
+            "New level first heard after the place reported at the step: median %.1f ms, worst %.1f ms\n",
+            levelAfterPlaceMs[levelAfterPlaceMs.size() / 2], levelAfterPlaceMs.back());
     return 0;
 }
 

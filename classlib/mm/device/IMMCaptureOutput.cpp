@@ -121,9 +121,8 @@ void IMMCaptureOutput::changeQueue(const std::function<void()>& change, PcmSourc
         const std::int64_t point = plan.way == ServerChangePlan::Way::dropAll ? server.taken : plan.point;
         from->discard(static_cast<std::uint32_t>(server.written - point));
         // What has been heard stays heard; what the sink took in, too, unless it can give it back.
-        const std::int64_t kept = sinkRewinds == Rewinds::yes
-                                      ? start
-                                      : std::min(start + std::int64_t{sinkFrames}, server.written);
+        const std::int64_t kept =
+            sinkRewinds == Rewinds::yes ? start : std::min(start + std::int64_t{sinkFrames}, server.written);
         if (point < kept) {
             // The frames written over those are lost.
             queue.resize(static_cast<std::size_t>(kept - start));

@@ -191,8 +191,8 @@ struct PulseAudioOutput::Connection {
         if (untilNextPiece >= kRewriteAheadUsec)
             return true;
         waitOver = false;
-        pa_time_event* deadline = pa_context_rttime_new(context, pa_rtclock_now() + untilNextPiece + kPieceTakenUsec,
-                                                        &Connection::onWaitOver, this);
+        pa_time_event* deadline = pa_context_rttime_new(
+            context, pa_rtclock_now() + untilNextPiece + kPieceTakenUsec, &Connection::onWaitOver, this);
         while (deadline && !waitOver && PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
             pa_threaded_mainloop_wait(loop);
         if (deadline && !waitOver)

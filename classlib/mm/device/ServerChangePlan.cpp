@@ -13,7 +13,8 @@ std::int64_t rewriteAheadFrames(std::int64_t sinkFrames)
     return std::max(kLeastAheadFrames, sinkFrames / 4);
 }
 
-ServerChangePlan planServerChange(const ServerQueueState& server, std::int64_t lastPoint, PcmSource::Change kind)
+ServerChangePlan planServerChange(const ServerQueueState& server, std::int64_t lastPoint,
+                                  PcmSource::Change kind)
 {
     if (server.corked)
         return {ServerChangePlan::Way::dropAll, server.taken};

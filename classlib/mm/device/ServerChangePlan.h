@@ -49,4 +49,5 @@ std::int64_t rewriteAheadFrames(std::int64_t sinkFrames);
 
 // `lastPoint`: where the change before this one rewrote from; what lies before
 // it is that change's already.
-ServerChangePlan planServerChange(const ServerQueueState& server, std::int64_t lastPoint, PcmSource::Change kind);
+ServerChangePlan planServerChange(const ServerQueueState& server, std::int64_t lastPoint,
+                                  PcmSource::Change kind);

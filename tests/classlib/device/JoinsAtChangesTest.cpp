@@ -138,9 +138,11 @@ protected:
                 // may give back what it took in, and hear it sooner).
                 const std::int64_t asked = levelAsked[level - 1].ms;
                 const std::int64_t sinkMs = GetParam().sinkMs;
-                if (ms < static_cast<double>(asked) || ms > static_cast<double>(asked + sinkMs + aheadMs() + 1))
-                    return ::testing::AssertionFailure() << "the level asked for at " << asked << " ms is first heard at "
-                                                         << ms << " ms, with a sink of " << sinkMs << " ms";
+                if (ms < static_cast<double>(asked) ||
+                    ms > static_cast<double>(asked + sinkMs + aheadMs() + 1))
+                    return ::testing::AssertionFailure()
+                           << "the level asked for at " << asked << " ms is first heard at " << ms
+                           << " ms, with a sink of " << sinkMs << " ms";
             } else if (jump < jumps.size() && matches(f, jumps[jump], gainOf(level))) {
                 place = jumps[jump++];
             } else if (f.left == 0 && f.right == 0) {
@@ -336,6 +338,8 @@ TEST_P(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, JoinsAtChangesTest, testing::ValuesIn(kServers),
-                         [](const testing::TestParamInfo<Server>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Server>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
