@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -206,6 +208,36 @@ void playJoins(IMMAudioCD& device, int count, std::uint32_t trackMs,
         device.setVolume(100);
         runEvents(250);
     }
+    // The sound server stopped for two seconds (SIGSTOP), with changes while
+    // it answers nothing: a step down and up, or a pause and a resume.
+    const char* serverPid = std::getenv("KESTRUNE_BENCH_SERVER_PID");
+    const int stalls =
+        std::getenv("KESTRUNE_BENCH_STALLS") ? std::atoi(std::getenv("KESTRUNE_BENCH_STALLS")) : 0;
+    for (int k = 0; serverPid && k < stalls; ++k) {
+        const auto server = static_cast<pid_t>(std::atoi(serverPid));
+        note("stall", -1, devicePlace(device));
+        kill(server, SIGSTOP);
+        runEvents(700);
+        note("stalllevel", 50, -1);
+        device.setVolume(50);
+        runEvents(600);
+        note("stalllevel", 100, -1);
+        device.setVolume(100);
+        runEvents(700);
+        kill(server, SIGCONT);
+        runEvents(1500);
+        note("stall", -1, devicePlace(device));
+        kill(server, SIGSTOP);
+        runEvents(500);
+        note("stallpause", -1, -1);
+        device.pause();
+        runEvents(1000);
+        note("stallresume", -1, -1);
+        device.play();
+        runEvents(500);
+        kill(server, SIGCONT);
+        runEvents(1500);
+    }
     device.stop();
     runEvents(300);
 }
@@ -306,6 +338,52 @@ int playerMain(const std::string& cue, const std::string& scenario, const std::s
 
 // ---- The measuring side ----------------------------------------------------
 
+// This program, to run as a child.
+std::string self;
+
+// A pipe sink's pipe, read at the pace of the clock, 10 ms at a time, and
+// handed on to standard output: what comes out is what a listener hears. The
+// pipe holds 32 KB (186 ms), so the sink lags about that much.
+int drainMain(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        std::perror(path.c_str());
+        return 1;
+    }
+    constexpr int kPipeBytes = 32768;
+    constexpr std::size_t kPiece = 1764; // 10 ms
+    std::vector<char> buffer(kPiece);
+    // The sink has filled the pipe's default 64 KB already: it shrinks only
+    // once it holds less.
+    int tries = 0;
+    while (fcntl(fd, F_SETPIPE_SZ, kPipeBytes) < 0) {
+        if (errno != EBUSY || ++tries > 100 || read(fd, buffer.data(), kPiece) <= 0) {
+            std::perror("F_SETPIPE_SZ");
+            break;
+        }
+    }
+    timespec next{};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    for (;;) {
+        next.tv_nsec += 10000000;
+        if (next.tv_nsec >= 1000000000) {
+            next.tv_nsec -= 1000000000;
+            ++next.tv_sec;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        std::size_t got = 0;
+        while (got < kPiece) {
+            const ssize_t n = read(fd, buffer.data() + got, kPiece - got);
+            if (n <= 0)
+                return 0;
+            got += static_cast<std::size_t>(n);
+        }
+        if (write(1, buffer.data(), kPiece) != static_cast<ssize_t>(kPiece))
+            return 0;
+    }
+}
+
 // A child process; its CPU comes back with its exit.
 struct Child {
     pid_t pid = -1;
@@ -349,9 +427,20 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             throw IDeviceError("parec: no pipe");
-        child.start({"parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=2",
-                     "-d", sink + ".monitor"},
-                    {}, fds[1]);
+        // The player's sink may be heard elsewhere than on its monitor (a pipe
+        // sink is heard where its pipe is drained), and a sink that lags must
+        // be recorded without asking it for a small latency.
+        const char* pipePath = std::getenv("KESTRUNE_BENCH_PLAYER_PIPE");
+        const char* latency = std::getenv("KESTRUNE_BENCH_RECORD_LATENCY_MSEC");
+        if (sink == "player" && pipePath && *pipePath) {
+            child.start({self, "drain", pipePath}, {}, fds[1]);
+        } else {
+            std::vector<std::string> args{"parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2"};
+            if (!latency || std::string(latency) != "default")
+                args.push_back(std::string("--latency-msec=") + (latency ? latency : "2"));
+            args.insert(args.end(), {"-d", sink + ".monitor"});
+            child.start(args, {}, fds[1]);
+        }
         close(fds[1]);
         reader = std::thread([this, fd = fds[0]] {
             std::vector<char> buffer(65536);
@@ -484,7 +573,15 @@ std::vector<char> readFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string self;
+// The player child plays into the player's sink, with the stream buffer the
+// script was asked for (PULSE_LATENCY_MSEC, as a user may set it).
+std::vector<std::string> playerEnvironment()
+{
+    std::vector<std::string> env{"PULSE_SINK=player"};
+    if (const char* ms = std::getenv("KESTRUNE_BENCH_PLAYER_LATENCY_MSEC"))
+        env.push_back(std::string("PULSE_LATENCY_MSEC=") + ms);
+    return env;
+}
 
 int continuousMain(int runs, int seconds)
 {
@@ -504,7 +601,7 @@ int continuousMain(int runs, int seconds)
         Child player;
         Child peer;
         player.start({self, "play", cue, "continuous", directory.filePath("log").toStdString(), "0", "10000"},
-                     {"PULSE_SINK=player"});
+                     playerEnvironment());
         peer.start({"paplay", "--raw", "--format=s16le", "--rate=44100", "--channels=2", "-d", "peer", bin});
         player.wait();
         peer.wait();
@@ -552,8 +649,9 @@ struct RecordedRun {
         const std::string logPath = directory.filePath("log").toStdString();
         runEvents(500);
         Child player;
-        player.start({self, "play", cue, mode, logPath, std::to_string(count), std::to_string(trackSeconds * 1000)},
-                     {"PULSE_SINK=player"});
+        player.start(
+            {self, "play", cue, mode, logPath, std::to_string(count), std::to_string(trackSeconds * 1000)},
+            playerEnvironment());
         player.wait();
         runEvents(300);
         rec.stop();
@@ -933,6 +1031,10 @@ int joinsMain(int count)
         // A pause's join is heard at its resume.
         if (kind == "pause")
             kind = "resume";
+        if (kind == "stallpause")
+            kind = "stallresume";
+        if (kind == "stalllevel")
+            kind = "stall";
         if (kind == "seek" && target >= 0) {
             // The join of a seek is where the new sound starts against the place asked for.
             std::int64_t start = b;
@@ -944,7 +1046,8 @@ int joinsMain(int count)
             join = place - target;
         }
         // A pause's silence ends at its resume; a freeze's is the underrun.
-        const bool asked = kind == "resume" || kind == "freeze" || kind == "seek";
+        const bool asked = kind == "resume" || kind == "freeze" || kind == "seek" || kind == "stall" ||
+                           kind == "stallresume";
         Joins& j = by[kind];
         if (join != 0)
             ++j.seams;
@@ -964,6 +1067,7 @@ int joinsMain(int count)
     // frame follows from the nearest mark heard at full level (the joins are
     // exact), and the first frame at the new level tells.
     std::vector<double> levelMs;
+    std::vector<double> levelAfterPlaceMs;
     int levelsNotFound = 0;
     for (std::size_t e = 0; e < events.size(); ++e) {
         if (events[e].kind != "level")
@@ -978,7 +1082,16 @@ int joinsMain(int count)
                 anchor = &m;
         }
         std::int64_t first = -1;
-        for (std::int64_t i = near - 4410; anchor && i < near + 44100 / 5 && i < total; ++i) {
+        // From the place reported at the step when there is one: a sink that
+        // lags is not on the clock map (a pipe's listener hears it later).
+        std::int64_t from = near - 4410;
+        std::int64_t to = near + 44100 / 5;
+        if (anchor && events[e].reported >= 0) {
+            from = static_cast<std::int64_t>(anchor->frameOffset) + events[e].reported - absoluteOf(*anchor) -
+                   441;
+            to = from + 44100;
+        }
+        for (std::int64_t i = std::max<std::int64_t>(from, 0); anchor && i < to && i < total; ++i) {
             const std::int64_t place = absoluteOf(*anchor) + i - static_cast<std::int64_t>(anchor->frameOffset);
             if (place < 0)
                 continue;
@@ -995,10 +1108,18 @@ int joinsMain(int count)
                 break;
             }
         }
-        if (first < 0)
+        if (first < 0) {
             ++levelsNotFound;
-        else
+        } else {
             levelMs.push_back(static_cast<double>(first - near) / 44.1);
+            // The same in the disc's own frames, with no clock map: from the
+            // place the device reported at the step (the frame being heard
+            // then) to the place of the first frame at the new level.
+            const std::int64_t place =
+                absoluteOf(*anchor) + first - static_cast<std::int64_t>(anchor->frameOffset);
+            if (events[e].reported >= 0)
+                levelAfterPlaceMs.push_back(static_cast<double>(place - events[e].reported) / 44.1);
+        }
     }
     std::printf("| change | count | joins that skip or repeat | worst join ms | dropouts (silent ms) |\n"
                 "|---|---|---|---|---|\n");
@@ -1008,6 +1129,8 @@ int joinsMain(int count)
                               {"volume100", "volume step, 100 ms apart"},
                               {"volume30", "volume step, 30 ms apart"},
                               {"level", "volume step 100 -> 50 -> 100, 250 ms apart"},
+                              {"stall", "server stopped 2 s, volume 50 then 100 meanwhile"},
+                              {"stallresume", "server stopped 2 s, pause then resume meanwhile"},
                               {"none", "no command near"}};
     for (const auto& [key, name] : names) {
         const Joins& j = by[key];
@@ -1019,6 +1142,11 @@ int joinsMain(int count)
         std::printf("\nNew level first heard after the step (near clock map): median %.1f ms, worst %.1f ms, "
                     "%zu steps, %d not found\n",
                     levelMs[levelMs.size() / 2], levelMs.back(), levelMs.size(), levelsNotFound);
+    std::sort(levelAfterPlaceMs.begin(), levelAfterPlaceMs.end());
+    if (!levelAfterPlaceMs.empty())
+        std::printf(
+            "New level first heard after the place reported at the step: median %.1f ms, worst %.1f ms\n",
+            levelAfterPlaceMs[levelAfterPlaceMs.size() / 2], levelAfterPlaceMs.back());
     return 0;
 }
 
@@ -1042,6 +1170,8 @@ int main(int argc, char** argv)
             return transitionsMain(std::stoi(args[1]));
         if (args.size() >= 2 && args[0] == "joins")
             return joinsMain(std::stoi(args[1]));
+        if (args.size() >= 2 && args[0] == "drain")
+            return drainMain(args[1]);
     } catch (const IException& e) {
         std::fprintf(stderr, "kestrune-bench-sound: %s\n", e.text().c_str());
         return 1;

@@ -2,6 +2,7 @@
 
 #include "IMMClock.h"
 #include "PcmSource.h"
+#include "ServerChangePlan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,8 +10,8 @@
 namespace {
 
 constexpr std::uint32_t kBlockFrames = 4096;
-// How far past the sink a volume change leaves the queue alone (10 ms).
-constexpr std::uint32_t kRewriteAheadFrames = 441;
+// How far behind a stopped server's last word on where it stands is (100 ms).
+constexpr std::int64_t kStaleWordFrames = 4410;
 static_assert(sizeof(IMMCaptureOutput::Frame) == 2 * sizeof(std::int16_t), "a frame is two interleaved samples");
 
 } // namespace
@@ -32,10 +33,21 @@ void IMMCaptureOutput::setSinkFrames(std::uint32_t frames)
     sinkFrames = frames;
 }
 
+void IMMCaptureOutput::setSinkRewinds(Rewinds rewinds)
+{
+    sinkRewinds = rewinds;
+}
+
 void IMMCaptureOutput::freeze(std::uint32_t frames)
 {
     const std::lock_guard pull(pulling);
     frozenFrames = frames;
+}
+
+void IMMCaptureOutput::stall(std::uint32_t frames)
+{
+    const std::lock_guard pull(pulling);
+    stalledFrames = frames;
 }
 
 void IMMCaptureOutput::start(PcmSource& newSource, IMMClock& clock)
@@ -53,19 +65,13 @@ void IMMCaptureOutput::start(PcmSource& newSource, IMMClock& clock)
         {
             const std::lock_guard pull(pulling);
             queue.clear();
+            queueStart = 0;
+            lastPoint = 0;
             fillQueue();
         }
         newSource.setChangeHandler([this](const std::function<void()>& change, PcmSource::Change kind) {
             const std::lock_guard pull(pulling);
-            const std::uint32_t ahead = kind == PcmSource::Change::fromPoint ? kRewriteAheadFrames : 0;
-            const std::size_t kept = std::min<std::size_t>(queue.size(), std::size_t{sinkFrames} + ahead);
-            PcmSource* from = source;
-            if (from)
-                from->discard(static_cast<std::uint32_t>(queue.size() - kept));
-            queue.resize(kept);
-            change();
-            if (frozenFrames == 0)
-                fillQueue();
+            changeQueue(change, kind);
         });
     }
     pacing = clock.paceAudio(*this);
@@ -84,6 +90,55 @@ void IMMCaptureOutput::stop()
         was->setChangeHandler({});
     const std::lock_guard pull(pulling);
     queue.clear();
+}
+
+// With `pulling` held: a change, where the program's server output would make
+// it in what the queue holds.
+void IMMCaptureOutput::changeQueue(const std::function<void()>& change, PcmSource::Change kind)
+{
+    PcmSource* from;
+    {
+        const std::lock_guard lock(mutex);
+        from = source;
+    }
+    if (!from) {
+        change();
+        return;
+    }
+    const auto start = static_cast<std::int64_t>(queueStart);
+    ServerQueueState server;
+    server.answered = stalledFrames == 0;
+    server.written = start + static_cast<std::int64_t>(queue.size());
+    server.taken = std::min(start + std::int64_t{sinkFrames}, server.written);
+    server.sinkFrames = server.taken - start;
+    if (!server.answered) {
+        // The server's last word came a while before it stopped.
+        server.taken = std::max<std::int64_t>(0, server.taken - kStaleWordFrames);
+    }
+    const ServerChangePlan plan = planServerChange(server, lastPoint, kind);
+    std::uint32_t lost = 0;
+    if (plan.way != ServerChangePlan::Way::atEnd) {
+        const std::int64_t point = plan.way == ServerChangePlan::Way::dropAll ? server.taken : plan.point;
+        from->discard(static_cast<std::uint32_t>(server.written - point));
+        // What has been heard stays heard; what the sink took in, too, unless it can give it back.
+        const std::int64_t kept =
+            sinkRewinds == Rewinds::yes ? start : std::min(start + std::int64_t{sinkFrames}, server.written);
+        if (point < kept) {
+            // The frames written over those are lost.
+            queue.resize(static_cast<std::size_t>(kept - start));
+            lost = static_cast<std::uint32_t>(kept - point);
+        } else {
+            queue.resize(static_cast<std::size_t>(point - start));
+        }
+    }
+    lastPoint = plan.point;
+    change();
+    if (lost > 0) {
+        scratch.resize(std::size_t{lost} * 2);
+        from->pull(scratch.data(), lost);
+    }
+    if (frozenFrames == 0)
+        fillQueue();
 }
 
 // With `pulling` held: takes what the queue lacks from the source.
@@ -195,6 +250,13 @@ void IMMCaptureOutput::consumeFrames(std::uint32_t frames)
         from = source;
     }
     std::vector<std::int16_t> heard;
+    while (frames > 0 && from && stalledFrames > 0) {
+        const std::uint32_t block = std::min(frames, stalledFrames);
+        heard.assign(std::size_t{block} * 2, 0);
+        hear(heard.data(), block);
+        frames -= block;
+        stalledFrames -= block;
+    }
     while (frames > 0 && from && frozenFrames > 0) {
         const std::uint32_t block = std::min(frames, frozenFrames);
         heardFromQueue(block);
@@ -218,6 +280,7 @@ void IMMCaptureOutput::consumeFrames(std::uint32_t frames)
                 heard[2 * i + 1] = queue.front().right;
                 queue.pop_front();
             }
+            queueStart += block;
             hear(heard.data(), block);
         }
         frames -= block;
@@ -233,6 +296,7 @@ void IMMCaptureOutput::heardFromQueue(std::uint32_t frames)
         heard[2 * i] = queue.front().left;
         heard[2 * i + 1] = queue.front().right;
         queue.pop_front();
+        ++queueStart;
     }
     hear(heard.data(), frames);
 }

@@ -16,10 +16,11 @@
 // handler, which drops what it holds unheard (telling the source through
 // discard()), runs the change while it pulls nothing, and then takes frames
 // again, at once unless the source is quiet. The output may keep what it holds
-// up to a point a little ahead of the frame being heard and drop only what
-// lies beyond: the source then hands out again exactly the frames from that
-// point. For a volume change it should, so that the sound is not cut; a play,
-// pause, resume, stop or hold is to be heard as soon as the output can.
+// up to a point a little ahead of the frame being heard (what a sound server's
+// sink has taken in is heard anyway) and drop only what lies beyond: the
+// source then hands out again exactly the frames from that point, so that the
+// old sound ends where the new begins. A play, pause, resume, stop or hold is
+// to be heard as soon as the output can; a volume change need not cut at all.
 //
 // Resting. While the source is quiet an output may stop pulling; the frames
 // it does not pull are never heard, and positions do not move meanwhile.

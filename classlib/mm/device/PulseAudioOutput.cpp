@@ -2,6 +2,7 @@
 
 #include "DiscFrames.h"
 #include "PcmSource.h"
+#include "ServerChangePlan.h"
 
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
@@ -28,12 +29,11 @@ constexpr pa_usec_t kRetryUsec = 5000;
 // How long a change waits for the server to say where it is: a stalled server
 // must not hold the user-interface thread for long.
 constexpr pa_usec_t kTimingWaitUsec = 100000;
-// A change rewrites what the server holds from this far past what its sink
-// has taken in (and the sink's own latency beyond that), so that the new
-// frames are there before the sink reaches them.
+// The time a change's frames take to reach the server, at most (the least a
+// change keeps past what the sink has taken in; see ServerChangePlan.h).
 constexpr pa_usec_t kRewriteAheadUsec = 10000;
-// A play, pause or stop is heard this soon at the latest.
-constexpr pa_usec_t kLongestRewriteUsec = 40000;
+// Time for a sink to take in its next piece once it is due.
+constexpr pa_usec_t kPieceTakenUsec = 2000;
 // Silence written ahead of a stream that starts again, beyond the sink's latency.
 constexpr pa_usec_t kLeadInUsec = 3000;
 constexpr pa_usec_t kLongestLeadInUsec = 20000;
@@ -155,12 +155,6 @@ struct PulseAudioOutput::Connection {
         return static_cast<std::uint32_t>(written > read ? written - read : 0);
     }
 
-    std::uint32_t sinkFrames() const
-    {
-        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
-        return timing ? static_cast<std::uint32_t>(framesOfUsec(timing->sink_usec)) : 0;
-    }
-
     // Frames the server still holds unheard: those queued and those its sink
     // has taken in but not yet played.
     std::uint32_t heldFrames() const
@@ -219,6 +213,28 @@ struct PulseAudioOutput::Connection {
         return timing && !timing->read_index_corrupt && !timing->write_index_corrupt;
     }
 
+    // The same, except that a sink about to take in its next piece (a sink
+    // may take in 50 ms at a time, and take nothing back) is first given the
+    // time to: the change must reach the server before the sink takes in
+    // the frames the change writes over, or after. A sink that takes in
+    // little at a time costs the change a few milliseconds.
+    bool refreshTimingAfterNextPiece()
+    {
+        if (!refreshTiming())
+            return false;
+        const pa_usec_t untilNextPiece = sinkUsec();
+        if (untilNextPiece >= kRewriteAheadUsec)
+            return true;
+        waitOver = false;
+        pa_time_event* deadline = pa_context_rttime_new(
+            context, pa_rtclock_now() + untilNextPiece + kPieceTakenUsec, &Connection::onWaitOver, this);
+        while (deadline && !waitOver && PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+            pa_threaded_mainloop_wait(loop);
+        if (deadline && !waitOver)
+            pa_threaded_mainloop_get_api(loop)->time_free(deadline);
+        return refreshTiming();
+    }
+
     // Writes `bytes` (whole frames) in the blocks the server lends, each
     // filled by `fill`, from an absolute place in the stream when `at` is
     // given. False when the stream failed; true also when the server took
@@ -273,7 +289,9 @@ struct PulseAudioOutput::Connection {
         if (!written)
             return;
         source->setDrainingOutputLatency(heldFrames());
-        if (source->isQuiet())
+        // Not while the server has not said where it is: it may still hold
+        // sound, which a cork would keep back and the flush of a resume drop.
+        if (source->isQuiet() && !timingLate)
             cork(true);
     }
 
@@ -305,49 +323,46 @@ struct PulseAudioOutput::Connection {
             pa_operation_unref(op);
     }
 
-    // While the stream plays, a change leaves what the server holds up to a
-    // point a little past what its sink has taken in, and writes the frames
-    // from that point on over the rest, at their place in the stream. A flush
-    // would cut sooner, but the server then also drops part of what its sink
-    // had taken in, by an amount it does not tell; written this way, the old
-    // sound ends exactly where the new begins. For a volume change the frames
-    // at a place are the same either way, only their gain changes, so even a
-    // write that comes late leaves no seam. False when the server did not say
-    // where it is in time, or its sink takes in too far ahead for a play,
-    // pause or stop; when the new frames of a play are still being read, what
-    // is held is flushed instead (the old sound is cut anyhow).
-    bool rewriteFromPoint(const std::function<void()>& apply, PcmSource::Change kind)
+    // Where the server stands: with `answered`, as it has just said (what
+    // its sink has taken in moves on with the time since); else its last word.
+    ServerQueueState queueState(bool answered) const
     {
-        if (!refreshTiming())
-            return false;
         const pa_timing_info* timing = pa_stream_get_timing_info(stream);
-        // A sink that takes in far ahead (as one may for a while after the
-        // stream joins it) would hold the change back that long: drop it all.
-        if (kind == PcmSource::Change::dropAll && timing->sink_usec + kRewriteAheadUsec > kLongestRewriteUsec)
-            return false;
+        if (!timing || timing->read_index_corrupt || timing->write_index_corrupt)
+            return {false, 0, 0, corked, 0};
+        std::int64_t taken = timing->read_index / kBytesPerFrame;
+        if (answered && timing->playing && !corked)
+            taken += static_cast<std::int64_t>(framesOfUsec(pa_timeval_age(&timing->timestamp)));
         const std::int64_t written = timing->write_index / kBytesPerFrame;
-        const auto ahead = static_cast<std::int64_t>(framesOfUsec(timing->sink_usec + kRewriteAheadUsec));
-        // Never before the last point: what lies before it is already the change's.
-        const std::int64_t point = std::max(timing->read_index / kBytesPerFrame + ahead, lastPoint);
-        if (point >= written) {
-            // Nothing is held that far: the change is in what is written next.
-            apply();
-            lastPoint = written;
-            writeWhatIsAsked();
-            return true;
+        const auto sink = static_cast<std::int64_t>(framesOfUsec(timing->sink_usec));
+        if (!answered) {
+            // The last word may be a second old; the server cannot hold more
+            // than its target and its sink's part, whatever it has done since.
+            const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream);
+            const std::int64_t held = (attr ? attr->tlength / kBytesPerFrame : 0) + sink;
+            taken = std::clamp(taken, written - held, written);
         }
-        const auto back = static_cast<std::uint32_t>(written - point);
+        return {answered, taken, written, corked, sink};
+    }
+
+    // While the stream plays, a change keeps what the server holds up to the
+    // point the plan gives (see ServerChangePlan.h) and writes the frames
+    // from there over the rest, at their place in the stream. When the new
+    // frames of a play are still being read, what is held beyond the point is
+    // flushed instead (the old sound is cut anyhow).
+    void rewriteFrom(std::int64_t point, const std::function<void()>& apply, PcmSource::Change kind)
+    {
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        const auto back = static_cast<std::uint32_t>(timing->write_index / kBytesPerFrame - point);
         source->discard(back);
         apply();
         if (kind == PcmSource::Change::dropAll && source->framesReady() < back) {
-            // Not enough to write over what is held: drop it all instead.
             flushAndFill();
-            return true;
+            return;
         }
         lastPoint = point;
         write(std::size_t{back} * kBytesPerFrame, point * kBytesPerFrame);
         writeWhatIsAsked();
-        return true;
     }
 
     void writeWhatIsAsked()
@@ -375,7 +390,17 @@ struct PulseAudioOutput::Connection {
             writeSilence(framesOfUsec(std::min(sinkUsec(), kLongestLeadInUsec) + kLeadInUsec));
             // The server holds nothing else: fill it at once rather than wait
             // for it to ask (its requests count what is written here).
+            const bool whole = source->framesReady() >= kTargetBytes / kBytesPerFrame;
             write(kTargetBytes);
+            // With a stream buffer larger than ours (PULSE_LATENCY_MSEC), the
+            // server would wait for more than that before it starts, and ask
+            // for none of it: start now. (Not while a play's frames are still
+            // being read: a stream that runs dry right after its start loses
+            // the first frames written after, and those are written soon.)
+            if (whole) {
+                if (pa_operation* op = pa_stream_trigger(stream, nullptr, nullptr))
+                    pa_operation_unref(op);
+            }
         }
     }
 
@@ -396,12 +421,11 @@ struct PulseAudioOutput::Connection {
             lastPoint = timing->write_index / kBytesPerFrame;
     }
 
-    // Drops all the server holds, and tells the source how much that was:
-    // with the stream corked what it holds is silence; else the server's
-    // last word on its indexes and its sink's latency is the best estimate.
+    // Drops all a corked stream holds (silence), and tells the source how
+    // much that was.
     void dropAll(const std::function<void()>& apply)
     {
-        source->discard(queuedFrames() + (corked ? 0 : sinkFrames()));
+        source->discard(queuedFrames());
         apply();
         flushAndFill();
     }
@@ -412,8 +436,22 @@ struct PulseAudioOutput::Connection {
         pa_threaded_mainloop_lock(loop);
         if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
             changing = true;
-            if (corked || !rewriteFromPoint(apply, kind))
+            // A corked stream holds silence: nothing to ask the server.
+            const bool answered = !corked && refreshTimingAfterNextPiece();
+            const ServerChangePlan plan = planServerChange(queueState(answered), lastPoint, kind);
+            switch (plan.way) {
+            case ServerChangePlan::Way::dropAll:
                 dropAll(apply);
+                break;
+            case ServerChangePlan::Way::fromPoint:
+                rewriteFrom(plan.point, apply, kind);
+                break;
+            case ServerChangePlan::Way::atEnd:
+                apply();
+                lastPoint = plan.point;
+                writeWhatIsAsked();
+                break;
+            }
             changing = false;
         } else {
             apply();

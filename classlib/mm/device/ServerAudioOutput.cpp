@@ -5,6 +5,8 @@
 #include "SilentAudioOutput.h"
 #include "StrayFailure.h"
 
+#include <algorithm>
+
 namespace {
 
 // How often to try again while the source plays in silence.
@@ -57,6 +59,7 @@ void ServerAudioOutput::connect()
 {
     const std::uint64_t current = ++attempt;
     attemptStartedMs = clock->nowMs();
+    silenceTakenAtAttempt = silence->framesTaken();
     IMMClock* reportClock = clock;
     std::weak_ptr<ServerAudioOutput*> token = alive;
     server = std::make_unique<PulseAudioOutput>();
@@ -79,9 +82,12 @@ void ServerAudioOutput::connected(std::uint64_t which)
 {
     if (which != attempt || !server || streaming)
         return;
-    // The silence has taken the frames up to here; the stream goes on from
-    // the next one.
+    // What the silence took while the stream was being made ready (after a
+    // resume that began this attempt, say) was heard by no one: the stream
+    // plays it. Further back the source keeps nothing.
     silence->stop();
+    const std::uint64_t unheard = silence->framesTaken() - silenceTakenAtAttempt;
+    source->discard(static_cast<std::uint32_t>(std::min<std::uint64_t>(unheard, UINT32_MAX)));
     server->start(*source);
     streaming = true;
     outageTold = false;

@@ -46,6 +46,8 @@ private:
     // Reports of an attempt other than the latest are stale.
     std::uint64_t attempt = 0;
     std::int64_t attemptStartedMs = 0;
+    // What the silence had taken when the latest attempt began.
+    std::uint64_t silenceTakenAtAttempt = 0;
     bool outageTold = false;
     std::unique_ptr<IMMClock::Timer> retryTimer;
     // The stream's reports hold a weak copy; once the output is gone they do nothing.

@@ -51,6 +51,7 @@ void SilentAudioOutput::consumeFrames(std::uint32_t frames)
         const std::uint32_t block = std::min(frames, kBlockFrames);
         scratch.resize(std::size_t{block} * 2);
         source->pull(scratch.data(), block);
+        taken += block;
         frames -= block;
     }
 }

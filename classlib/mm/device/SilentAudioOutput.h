@@ -3,6 +3,7 @@
 #include "AudioOutput.h"
 #include "IMMClock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ public:
     void start(PcmSource& source, IMMClock& clock) override;
     void stop() override;
 
+    // Frames taken from sources since it was built; from any thread.
+    std::uint64_t framesTaken() const { return taken; }
+
 private:
     void consumeFrames(std::uint32_t frames) override;
     std::uint64_t framesUntilEvent() const override;
@@ -33,5 +37,6 @@ private:
     ChangeHandler changed;
     PcmSource* source = nullptr;
     std::vector<std::int16_t> scratch;
+    std::atomic<std::uint64_t> taken = 0;
     std::unique_ptr<IMMClock::Pacing> pacing;
 };

@@ -88,7 +88,7 @@ protected:
         QDir().mkpath(run);
         // Full volume, so that the sound reaches the sink with its watermarks whole.
         writeSettings(run + "/VORML.INI", {.continuousPlay = continuousPlay, .volume = 100});
-        const ServerAddressForPlayers address(server.address());
+        const PlayerEnvironment address("PULSE_SERVER", server.address());
         player.emplace(desktop, makeTray(directory.path() + "/tray", kTracksSeconds), run);
         window =
             windows.waitForWindow(kMainWindowTitle, kWindowTimeoutMs, [this] { return player->isRunning(); });

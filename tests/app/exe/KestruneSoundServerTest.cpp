@@ -31,6 +31,8 @@ constexpr int kSoundBackTimeoutMs = 20000;
 constexpr int kStalledWindowTimeoutMs = 10000;
 // Longer than two of the player's tries to connect again.
 constexpr unsigned long kOutageMs = 7000;
+// A resume on a large stream buffer, as the player was seen to fail it.
+constexpr int kResumeHeardWithinMs = 5000;
 
 const char* const kOutageLine = "playing on without sound";
 
@@ -82,7 +84,7 @@ protected:
 
     void startPlayer()
     {
-        const ServerAddressForPlayers address(server.address());
+        const PlayerEnvironment address("PULSE_SERVER", server.address());
         player.emplace(desktop, makeTray(directory.path() + "/tray", {300}), directory.path() + "/run");
         started.start();
     }
@@ -207,6 +209,38 @@ TEST_P(SoundComesBack, AfterTheOutageWithoutARestartAndTheOutageIsToldOnce)
 INSTANTIATE_TEST_SUITE_P(Outages, SoundComesBack, testing::ValuesIn(kOutages),
                          [](const testing::TestParamInfo<Outage>& info) {
                              return std::string(info.param.name);
+                         });
+
+// A user may ask every stream for a large buffer (PULSE_LATENCY_MSEC); the
+// server then holds back the start of a stream until much of it is filled.
+class LargeStreamBuffer : public SoundServerFixture, public testing::WithParamInterface<int> {};
+
+TEST_P(LargeStreamBuffer, ResumePlaysOn)
+{
+    startServer();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    {
+        const PlayerEnvironment buffer("PULSE_LATENCY_MSEC", QString::number(GetParam()));
+        startPlayer();
+    }
+    const unsigned long window = waitForWindow(kWindowTimeoutMs);
+    ASSERT_NE(window, 0u) << "no window; standard error:\n" << player->standardError();
+    windows.pressKey(window, "p");
+    ASSERT_TRUE(server.hearsSound(kSoundBackTimeoutMs)) << "no sound from the play; " << report();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("pause and resume " + std::to_string(round));
+        windows.pressKey(window, "Pause");
+        ASSERT_TRUE(server.hearsSilence(kSoundBackTimeoutMs)) << "the pause was not heard; " << report();
+        QThread::msleep(1000);
+        windows.pressKey(window, "Pause");
+        ASSERT_TRUE(server.hearsSound(kResumeHeardWithinMs)) << "no sound after the resume; " << report();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, LargeStreamBuffer, testing::Values(400, 500, 1000),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Of" + std::to_string(info.param) + "ms";
                          });
 
 enum class Stalled { beforeTheStart, whilePlaying };

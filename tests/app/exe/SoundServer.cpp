@@ -121,6 +121,16 @@ bool SoundServer::hearsSound(int timeoutMs)
     return false;
 }
 
+bool SoundServer::hearsSilence(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (!listen())
+            return true;
+    }
+    return false;
+}
+
 bool SoundServer::waitForStream(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -194,18 +204,18 @@ bool SoundServer::listen()
     return heard;
 }
 
-ServerAddressForPlayers::ServerAddressForPlayers(const QString& address)
-    : before(qgetenv("PULSE_SERVER")), wasSet(qEnvironmentVariableIsSet("PULSE_SERVER"))
+PlayerEnvironment::PlayerEnvironment(const char* name, const QString& value)
+    : name(name), before(qgetenv(name)), wasSet(qEnvironmentVariableIsSet(name))
 {
-    qputenv("PULSE_SERVER", address.toLocal8Bit());
+    qputenv(name, value.toLocal8Bit());
 }
 
-ServerAddressForPlayers::~ServerAddressForPlayers()
+PlayerEnvironment::~PlayerEnvironment()
 {
     if (wasSet)
-        qputenv("PULSE_SERVER", before);
+        qputenv(name, before);
     else
-        qunsetenv("PULSE_SERVER");
+        qunsetenv(name);
 }
 
 MonitorRecording::MonitorRecording(const SoundServer& server)

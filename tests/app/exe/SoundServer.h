@@ -46,6 +46,8 @@ public:
     // Listens to the sink's monitor until a sample of sound comes, for up to
     // timeoutMs; false when only silence (or nothing) came.
     bool hearsSound(int timeoutMs);
+    // Listens until a whole piece of the monitor is silent, for up to timeoutMs.
+    bool hearsSilence(int timeoutMs);
     // Waits for a stream of the player's to be there, for up to timeoutMs.
     bool waitForStream(int timeoutMs);
     // Lines of `pactl list short sink-inputs`: the streams playing into the server.
@@ -61,16 +63,18 @@ private:
     std::string missing;
 };
 
-// The player finds the server through PULSE_SERVER, which it takes from this
-// process's environment (as a desktop session hands it down); put back after.
-class ServerAddressForPlayers {
+// The player takes PULSE_SERVER (the server's address) and PULSE_LATENCY_MSEC
+// (the stream buffer a user may ask for) from this process's environment, as
+// a desktop session hands them down; put back after.
+class PlayerEnvironment {
 public:
-    explicit ServerAddressForPlayers(const QString& address);
-    ~ServerAddressForPlayers();
-    ServerAddressForPlayers(const ServerAddressForPlayers&) = delete;
-    ServerAddressForPlayers& operator=(const ServerAddressForPlayers&) = delete;
+    PlayerEnvironment(const char* name, const QString& value);
+    ~PlayerEnvironment();
+    PlayerEnvironment(const PlayerEnvironment&) = delete;
+    PlayerEnvironment& operator=(const PlayerEnvironment&) = delete;
 
 private:
+    const char* name;
     QByteArray before;
     bool wasSet;
 };

@@ -1,6 +1,7 @@
 // What is heard right after each change of the device's state, through an
 // output that holds a quarter of a second the way a sound server does: what
-// it holds at the change must be dropped, never heard after it.
+// it holds beyond the frames about to be heard must be dropped, never heard
+// after the change.
 #include "DeviceTestEnvironment.h"
 #include "IMMAudioCD.h"
 #include "INotification.h"
@@ -16,6 +17,9 @@ namespace {
 
 constexpr std::uint32_t kHeldFrames = 11025;     // 250 ms
 constexpr std::uint32_t kCheckedFrames = 22050;  // half a second, longer than what is held
+// A change leaves the frames about to be heard as they are (10 ms), for the
+// new ones to get to the server first.
+constexpr std::int64_t kHeardAfterMs = 10;
 // The default disc: a lead-in of 2 s, then tracks of 8, 6 and 10 s.
 constexpr std::uint32_t kTrack1Ms = 2000;
 constexpr std::uint32_t kTrack2Ms = 10000;
@@ -87,9 +91,11 @@ TEST_F(HeardAtChangesTest, NothingFromBeforeAChangeIsHeardAfterIt)
         unsigned track; // 0: silence
         std::uint32_t frame;
         double gain;
-        // A volume change leaves what is held up to a little ahead of what is heard.
-        std::uint32_t fromMs = 0;
     };
+    // Three seconds after a play from rest is asked for, the place heard is
+    // 2.99 s into the track: a play, too, is heard 10 ms after it is asked for.
+    // A stop or a scan starts from that place; a pause or a volume change
+    // goes on from where it is heard, 10 ms later.
     const Row rows[] = {
         {"stop", [&] { cd().play(); env.advance(3000); }, [&] { cd().stop(); }, 0, 0, 1.0},
         {"play after a stop",
@@ -99,7 +105,7 @@ TEST_F(HeardAtChangesTest, NothingFromBeforeAChangeIsHeardAfterIt)
              cd().stop();
              env.advance(500);
          },
-         [&] { cd().play(); }, 1, framesOf(3.0), 1.0},
+         [&] { cd().play(); }, 1, framesOf(2.99), 1.0},
         {"pause", [&] { cd().play(); env.advance(3000); }, [&] { cd().pause(); }, 0, 0, 1.0},
         {"resume",
          [&] {
@@ -116,7 +122,7 @@ TEST_F(HeardAtChangesTest, NothingFromBeforeAChangeIsHeardAfterIt)
              cd().startScanningForward();
              env.advance(300);
          },
-         [&] { cd().play(); }, 1, framesOf(6.0), 1.0},
+         [&] { cd().play(); }, 1, framesOf(5.99), 1.0},
         {"seek while playing", [&] { cd().play(); env.advance(3000); }, [&] { seekMs(kTrack1Ms + 5000); }, 0, 0, 1.0},
         {"play after a seek",
          [&] {
@@ -129,7 +135,7 @@ TEST_F(HeardAtChangesTest, NothingFromBeforeAChangeIsHeardAfterIt)
         {"another entry while playing", [&] { cd().play(); env.advance(3000); }, [&] { cd().goToEntry(3); }, 3, 0,
          1.0},
         {"volume at once while playing", [&] { cd().play(); env.advance(3000); }, [&] { cd().setVolume(50); }, 1,
-         framesOf(3.01), 0.5, 10},
+         framesOf(3.0), 0.5},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -142,15 +148,15 @@ TEST_F(HeardAtChangesTest, NothingFromBeforeAChangeIsHeardAfterIt)
         row.change();
         env.advance(1000);
         if (row.track == 0)
-            EXPECT_TRUE(silentFrom(changed));
+            EXPECT_TRUE(silentFrom(changed + kHeardAfterMs));
         else
-            EXPECT_TRUE(heardFrom(changed + row.fromMs, row.track, row.frame, row.gain));
+            EXPECT_TRUE(heardFrom(changed + kHeardAfterMs, row.track, row.frame, row.gain));
     }
 }
 
 TEST_F(HeardAtChangesTest, PlayingOnIntoTheNextEntryHearsEveryFrameOnce)
 {
-    const std::int64_t asked = env.nowMs();
+    const std::int64_t asked = env.nowMs() + kHeardAfterMs;
     cd().play();
     env.advance(9000);
     EXPECT_TRUE(heardFrom(asked + 7000, 1, framesOf(7.0)));
@@ -200,7 +206,7 @@ TEST_F(HeardAtChangesTest, AMusicScanSegmentStartsFromSilenceAndFadesIn)
     env.advance(1000);
     cd().stop();
     env.advance(500);
-    const std::int64_t first = env.nowMs();
+    const std::int64_t first = env.nowMs() + kHeardAfterMs;
     segments.playSegment(kTrack1Ms);
     segments.armed = true;
     env.advance(5000);

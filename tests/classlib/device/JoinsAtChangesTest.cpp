@@ -1,13 +1,17 @@
 // Where the sound before a change meets the sound after it, through an output
-// that holds frames the way a sound server does: a queue of a quarter of a
-// second, the first 20 ms of it already in the sink (no change drops those),
-// and a server that runs dry, silent and keeping its place, while the output
-// is frozen. Every frame of the disc must be heard once, in order, at the
-// level in force where it is heard, with silence only where it was asked for.
+// that holds frames the way a sound server does: a queue, the first part of
+// it already in the sink (a quick one, one that lags, one that cannot give
+// back what it took in), a server that runs dry, silent and keeping its
+// place, while the output is frozen, and one that stops for a while and
+// answers nothing. Every frame of the disc must be heard once, in order, at
+// the level in force where it is heard, with silence only where it was asked
+// for, and a new level must be heard one sink latency after it was asked for.
 #include "DeviceTestEnvironment.h"
 #include "IMMAudioCD.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,12 +22,10 @@
 
 namespace {
 
-constexpr std::uint32_t kHeldFrames = 11025; // 250 ms
-constexpr std::uint32_t kSinkFrames = 882;   // 20 ms
 // A run of silence this long is a gap; a tone may cross zero on both channels for a frame.
 constexpr std::uint32_t kGapFrames = 8;
-// A new volume is heard this soon after it is asked for.
-constexpr std::int64_t kNewLevelWithinMs = 60;
+// Longer than any server below holds: it runs dry.
+constexpr std::uint32_t kFreezeMs = 1200;
 // The default disc: a lead-in of 2 s, then tracks of 8, 6 and 10 s.
 constexpr std::uint32_t kTrack1Ms = 2000;
 
@@ -32,16 +34,47 @@ std::uint32_t framesOf(double seconds)
     return static_cast<std::uint32_t>(std::lround(seconds * 44100));
 }
 
-class JoinsAtChangesTest : public testing::Test {
+// What the server holds (its sink's part included), and its sink.
+struct Server {
+    const char* name;
+    std::uint32_t heldMs;
+    std::uint32_t sinkMs;
+    IMMCaptureOutput::Rewinds rewinds;
+};
+
+const Server kServers[] = {
+    {"QuickSink", 250, 20, IMMCaptureOutput::Rewinds::yes},
+    // Stream buffers asked for through PULSE_LATENCY_MSEC=500 and 1000: the
+    // server puts about half of it in the sink.
+    {"BufferOf500ms", 500, 230, IMMCaptureOutput::Rewinds::yes},
+    {"BufferOf1000ms", 1000, 480, IMMCaptureOutput::Rewinds::yes},
+    // A null sink with norewinds=1, a pipe sink, a network or Bluetooth sink.
+    {"SinkLagging50msWithoutRewinds", 250, 50, IMMCaptureOutput::Rewinds::no},
+    {"SinkLagging165msWithoutRewinds", 250, 165, IMMCaptureOutput::Rewinds::no},
+    {"SinkLagging165msWithRewinds", 250, 165, IMMCaptureOutput::Rewinds::yes},
+};
+
+std::uint32_t framesOfMs(std::uint32_t ms)
+{
+    return ms * 441 / 10;
+}
+
+class JoinsAtChangesTest : public testing::TestWithParam<Server> {
 protected:
     JoinsAtChangesTest()
     {
-        env.capture().setQueueFrames(kHeldFrames);
-        env.capture().setSinkFrames(kSinkFrames);
+        env.capture().setQueueFrames(framesOfMs(GetParam().heldMs));
+        env.capture().setSinkFrames(framesOfMs(GetParam().sinkMs));
+        env.capture().setSinkRewinds(GetParam().rewinds);
         device = std::make_unique<IMMAudioCD>(env.titlesProfile());
     }
 
     IMMAudioCD& cd() { return *device; }
+
+    // A change is heard this long after the sink latency: the frames the sink
+    // is about to take in are left as they are, for the new ones to get there
+    // first (10 ms, or a quarter of a sink latency that is longer).
+    std::int64_t aheadMs() const { return std::max<std::int64_t>(10, GetParam().sinkMs / 4); }
 
     void seekMs(std::uint32_t ms)
     {
@@ -57,9 +90,17 @@ protected:
         env.advance(ms);
     }
 
+    // The server stops for a while: nothing is heard, and it says nothing.
+    void stallMs(std::uint32_t ms)
+    {
+        env.capture().stall(framesOf(ms / 1000.0));
+        stallEndsMs = env.nowMs() + ms;
+    }
+
+    // A level asked for while the server is stopped can only be heard once it goes on.
     void setLevel(unsigned long level)
     {
-        levelAsked.push_back({env.nowMs(), level / 100.0});
+        levelAsked.push_back({std::max(env.nowMs(), stallEndsMs), level / 100.0});
         cd().setVolume(level);
     }
 
@@ -78,6 +119,7 @@ protected:
         std::size_t jump = 0;
         std::size_t gapsHeard = 0;
         std::uint32_t silent = 0;
+        bool sounded = false;
         const auto matches = [&](const IMMCaptureOutput::Frame& f, std::uint32_t at, double gain) {
             const auto want = env.disc().sampleAt(1, at);
             return f.left == static_cast<std::int16_t>(std::lround(want.left * gain)) &&
@@ -91,14 +133,21 @@ protected:
                 // Frames at both levels alike tell nothing about the level.
             } else if (level < levelAsked.size() && matches(f, place, gainOf(level + 1))) {
                 ++level;
+                // One sink latency after it was asked for and the little more
+                // left ahead of it, at the latest (a stopped server's sink
+                // may give back what it took in, and hear it sooner).
                 const std::int64_t asked = levelAsked[level - 1].ms;
-                if (ms < static_cast<double>(asked) || ms > static_cast<double>(asked + kNewLevelWithinMs))
+                const std::int64_t sinkMs = GetParam().sinkMs;
+                if (ms < static_cast<double>(asked) ||
+                    ms > static_cast<double>(asked + sinkMs + aheadMs() + 1))
                     return ::testing::AssertionFailure()
-                           << "the level asked for at " << asked << " ms is first heard at " << ms << " ms";
+                           << "the level asked for at " << asked << " ms is first heard at " << ms
+                           << " ms, with a sink of " << sinkMs << " ms";
             } else if (jump < jumps.size() && matches(f, jumps[jump], gainOf(level))) {
                 place = jumps[jump++];
             } else if (f.left == 0 && f.right == 0) {
-                if (++silent == kGapFrames)
+                // Silence before the first sound is the sink's, not a gap.
+                if (++silent == kGapFrames && sounded)
                     ++gapsHeard;
                 continue;
             } else {
@@ -111,6 +160,7 @@ protected:
                        << ")";
             }
             silent = 0;
+            sounded = sounded || f.left != 0 || f.right != 0;
             ++place;
         }
         if (gapsHeard != gaps)
@@ -127,11 +177,12 @@ protected:
         double gain = 1.0;
     };
     std::vector<Asked> levelAsked;
+    std::int64_t stallEndsMs = 0;
     DeviceTestEnvironment env;
     std::unique_ptr<IMMAudioCD> device;
 };
 
-TEST_F(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
+TEST_P(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
 {
     struct Row {
         const char* name;
@@ -142,7 +193,7 @@ TEST_F(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
     const Row rows[] = {
         {"pause right after an underrun",
          [&] {
-             freezeMs(600);
+             freezeMs(kFreezeMs);
              env.advance(30);
              cd().pause();
              env.advance(300);
@@ -152,7 +203,7 @@ TEST_F(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
          {}},
         {"volume step right after an underrun",
          [&] {
-             freezeMs(600);
+             freezeMs(kFreezeMs);
              env.advance(30);
              setLevel(50);
          },
@@ -192,10 +243,67 @@ TEST_F(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
              setLevel(100);
              env.advance(30);
              cd().play();
+             // Asked for while paused, it is heard from the resume on.
+             levelAsked.back().ms = env.nowMs();
              env.advance(20);
              setLevel(50);
          },
          1,
+         {}},
+        {"pause and resume while the server is stopped",
+         [&] {
+             stallMs(2000);
+             env.advance(500);
+             cd().pause();
+             env.advance(1000);
+             cd().play();
+             env.advance(500);
+         },
+         1,
+         {}},
+        {"pause while the server is stopped, resume after",
+         [&] {
+             stallMs(2000);
+             env.advance(500);
+             cd().pause();
+             env.advance(2500);
+             cd().play();
+         },
+         2,
+         {}},
+        {"volume down and up while the server is stopped",
+         [&] {
+             // Nothing is heard at the level between: all is heard at the level in force.
+             stallMs(2000);
+             env.advance(700);
+             cd().setVolume(50);
+             env.advance(600);
+             cd().setVolume(100);
+             env.advance(700);
+         },
+         1,
+         {}},
+        {"volume down while the server is stopped, up after",
+         [&] {
+             stallMs(2000);
+             env.advance(700);
+             setLevel(50);
+             env.advance(1800);
+             setLevel(100);
+         },
+         1,
+         {}},
+        {"volume down while the server is stopped, pause and resume after",
+         [&] {
+             stallMs(1000);
+             env.advance(300);
+             setLevel(50);
+             env.advance(700);
+             cd().pause();
+             env.advance(300);
+             cd().play();
+         },
+         2,
          {}},
         {"seek within 100 ms of a resume",
          [&] {
@@ -217,15 +325,21 @@ TEST_F(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
         levelAsked.clear();
         env.advance(500);
         const std::int64_t played = env.nowMs();
+        stallEndsMs = 0;
         cd().play();
         env.advance(1000);
         row.changes();
-        env.advance(1000);
+        env.advance(1500);
         cd().stop();
-        env.advance(500);
+        env.advance(1500);
         // The sound starts from the sink's silence with the track's first frame.
-        EXPECT_TRUE(everyFrameOnce(played + 20, 0, row.gaps + 1, row.jumps));
+        EXPECT_TRUE(everyFrameOnce(played, 0, row.gaps + 1, row.jumps));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, JoinsAtChangesTest, testing::ValuesIn(kServers),
+                         [](const testing::TestParamInfo<Server>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
