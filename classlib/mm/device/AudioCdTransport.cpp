@@ -13,7 +13,12 @@ namespace {
 // second of the time heard in the track: a tick that comes up to half a
 // second late or early then still shows the second it was meant for.
 constexpr DiscFrame kTickPhaseFrames = kFramesPerSecond / 2;
+// After a tick, the next one is at least this far away, so that a tick that
+// came early is not followed at once by another showing the same second.
 constexpr DiscFrame kShortestTickFrames = kFramesPerSecond / 2;
+// After a start, less: the first tick shows the time soon, but not the very
+// second a play or resume began.
+constexpr DiscFrame kShortestFirstTickFrames = kFramesPerSecond / 4;
 constexpr std::uint32_t kScanTickMs = 100;
 // Each scan tick moves the scan position by one second of the disc.
 constexpr std::int64_t kScanStepFrames = kFramesPerSecond;
@@ -176,20 +181,19 @@ void AudioCdTransport::startPlay(FrameRange range, EndAction endAction)
     ++plays;
     engine.play(range, next);
     if (!positionTimer->isActive())
-        startPositionTimer();
+        startPositionTimer(kShortestFirstTickFrames);
 }
 
-void AudioCdTransport::startPositionTimer()
+void AudioCdTransport::startPositionTimer(DiscFrame shortestFrames)
 {
     // The next point half a second past a whole second of the time in the
-    // track, at least half a second away: ticks that came late or early fall
-    // back into step with the next one.
+    // track: ticks that came late or early fall back into step with the next one.
     const DiscFrame at = engine.position();
     const IMMDiscTrack* track = contents.tableOfContents()->track(trackTimeAt(at).track());
     const DiscFrame trackStart = track ? framesOfLba(track->startLba) : at;
     const DiscFrame intoSecond = (at >= trackStart ? at - trackStart : 0) % kFramesPerSecond;
     DiscFrame untilTick = (kTickPhaseFrames + kFramesPerSecond - intoSecond) % kFramesPerSecond;
-    if (untilTick < kShortestTickFrames)
+    if (untilTick < shortestFrames)
         untilTick += kFramesPerSecond;
     const auto ms = static_cast<std::uint32_t>((std::uint64_t{untilTick} * 1000 + kFramesPerSecond - 1) /
                                                kFramesPerSecond);
@@ -205,7 +209,7 @@ void AudioCdTransport::play(std::optional<DiscFrame> from, std::optional<DiscFra
         engine.resume();
         state = Mode::playing;
         if (!positionTimer->isActive())
-            startPositionTimer();
+            startPositionTimer(kShortestFirstTickFrames);
         if (endWhilePaused) {
             endWhilePaused = false;
             onPlayEnd(AudioEngine::PlayEnd::reached, {});
@@ -370,7 +374,7 @@ void AudioCdTransport::onPositionTimer()
     if (state != Mode::playing)
         return;
     const DiscFrame at = engine.position();
-    startPositionTimer();
+    startPositionTimer(kShortestTickFrames);
     listener.positionTick(trackTimeAt(at));
 }
 

@@ -85,7 +85,7 @@ private:
     bool hasGoneOn() const;
     void stopDrive();
     void endScan();
-    void startPositionTimer();
+    void startPositionTimer(DiscFrame shortestFrames);
     void onPositionTimer();
     void onScanTimer();
     void onPlayEnd(AudioEngine::PlayEnd end, const std::string& reason);

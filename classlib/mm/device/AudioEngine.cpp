@@ -219,8 +219,10 @@ DiscFrame AudioEngine::position() const
             break;
         found = &m;
     }
+    // Nothing handed out since the last change is heard yet: the sound
+    // starts where the first of it does.
     if (!found)
-        return handedPos;
+        return markers.empty() ? handedPos : markers.front().disc;
     if (!found->audio)
         return found->disc;
     return found->disc + static_cast<DiscFrame>(played - found->stream);

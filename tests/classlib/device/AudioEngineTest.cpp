@@ -368,6 +368,29 @@ TEST_F(AudioEngineDataTrackTest, ADataTrackPlaysAsSilenceAndIsNotRead)
     EXPECT_EQ(endTimes, std::vector<std::int64_t>{2000});
 }
 
+TEST(AudioEngineServerPositionTest, APlayNotYetHeardIsAtItsStart)
+{
+    // Against an output that holds 25 ms, as a sound server does: the frames
+    // handed out for a new play are ahead of what is heard, and until the
+    // first of them is heard the position is where the play starts.
+    IMMManualClock clock;
+    auto drive = std::make_shared<FakeDiscDrive>(std::vector<std::uint32_t>(3, kTrackSectors));
+    AudioEngine engine(drive, clock, AudioEngine::Reading::onDemand);
+    engine.setDisc(std::make_shared<IMMDiscToc>(drive->readToc()));
+    IMMCaptureOutput capture;
+    capture.setQueueFrames(1100);
+    capture.start(engine, clock);
+    for (const unsigned track : {2u, 1u}) {
+        SCOPED_TRACE(track);
+        engine.play(trackRange(track));
+        EXPECT_EQ(engine.position(), trackRange(track).start);
+        clock.advance(500);
+        EXPECT_GE(engine.position(), trackRange(track).start + kFramesPerSecond / 2 - 1100);
+        EXPECT_LE(engine.position(), trackRange(track).start + kFramesPerSecond / 2);
+    }
+    capture.stop();
+}
+
 TEST(AudioEngineManyChangesTest, HoldsBuffersForAFewSecondsOfSoundHoweverManyChangesCome)
 {
     // Against an output that holds a quarter of a second, as a sound server
