@@ -17,8 +17,11 @@ constexpr std::uint32_t kChunkSectors = 8;
 constexpr std::size_t kChunkSamples = std::size_t{kChunkSectors} * kFramesPerSector * 2;
 // Buffers kept for the reader: as many chunks as the read-ahead holds at once.
 constexpr std::size_t kSpareBuffers = kTargetFrames / (kChunkSectors * kFramesPerSector) + 2;
-// What the engine keeps of what it handed out: more than any output holds.
+// What the engine keeps of what it handed out: a second, and more while the
+// output holds more (a server asked for a large buffer), so that all it may
+// give back at a change can be handed out again.
 constexpr std::uint64_t kHistoryFrames = kFramesPerSecond;
+constexpr std::uint64_t kHistoryBeyondLatencyFrames = kFramesPerSecond / 4;
 // Silence handed out since everything before it was heard, as far as it counts.
 constexpr std::uint64_t kAllPlayed = UINT32_MAX;
 
@@ -390,7 +393,8 @@ void AudioEngine::remember(std::uint64_t stream, DiscFrame disc, std::uint32_t f
         history.push_back(std::move(h));
     }
     historyFrames += frames;
-    while (history.size() > 1 && historyFrames - history.front().frames >= kHistoryFrames) {
+    const std::uint64_t kept = std::max(kHistoryFrames, std::uint64_t{latency} + kHistoryBeyondLatencyFrames);
+    while (history.size() > 1 && historyFrames - history.front().frames >= kept) {
         historyFrames -= history.front().frames;
         history.pop_front();
     }

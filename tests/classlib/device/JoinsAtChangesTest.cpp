@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,11 @@ struct Server {
 
 const Server kServers[] = {
     {"QuickSink", 250, 20, IMMCaptureOutput::Rewinds::yes},
-    // Stream buffers asked for through PULSE_LATENCY_MSEC=500 and 1000: the
-    // server puts about half of it in the sink.
+    // Stream buffers asked for through PULSE_LATENCY_MSEC=500, 1000 and 2000:
+    // the server puts about half of it in the sink.
     {"BufferOf500ms", 500, 230, IMMCaptureOutput::Rewinds::yes},
     {"BufferOf1000ms", 1000, 480, IMMCaptureOutput::Rewinds::yes},
+    {"BufferOf2000ms", 2000, 960, IMMCaptureOutput::Rewinds::yes},
     // A null sink with norewinds=1, a pipe sink, a network or Bluetooth sink.
     {"SinkLagging50msWithoutRewinds", 250, 50, IMMCaptureOutput::Rewinds::no},
     {"SinkLagging165msWithoutRewinds", 250, 165, IMMCaptureOutput::Rewinds::no},
@@ -108,7 +110,8 @@ protected:
     // `frame`: each frame is the next one of the disc at the level in force
     // (or at the next level asked for, from where that is first heard), or
     // silence; the play may move to the places in `jumps`, in order.
-    ::testing::AssertionResult everyFrameOnce(std::int64_t fromMs, std::uint32_t frame, std::size_t gaps,
+    ::testing::AssertionResult everyFrameOnce(std::int64_t fromMs, std::uint32_t frame,
+                                              std::optional<std::size_t> gaps,
                                               std::vector<std::uint32_t> jumps = {})
     {
         const std::uint64_t first = env.frameAtMs(fromMs);
@@ -163,8 +166,8 @@ protected:
             sounded = sounded || f.left != 0 || f.right != 0;
             ++place;
         }
-        if (gapsHeard != gaps)
-            return ::testing::AssertionFailure() << gapsHeard << " gaps heard, " << gaps << " asked for";
+        if (gaps && gapsHeard != *gaps)
+            return ::testing::AssertionFailure() << gapsHeard << " gaps heard, " << *gaps << " asked for";
         if (jump != jumps.size())
             return ::testing::AssertionFailure() << "only " << jump << " of the moves were heard";
         if (level != levelAsked.size())
@@ -189,6 +192,10 @@ TEST_P(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
         std::function<void()> changes; // from one second into track 1
         std::size_t gaps;
         std::vector<std::uint32_t> jumps;
+        // The output freezes or the server stops for a while: a server that
+        // holds more than that plays on through some of it, and the gaps heard
+        // depend on how much it held.
+        bool outage = false;
     };
     const Row rows[] = {
         {"pause right after an underrun",
@@ -200,7 +207,8 @@ TEST_P(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
              cd().play();
          },
          2,
-         {}},
+         {},
+         true},
         {"volume step right after an underrun",
          [&] {
              freezeMs(kFreezeMs);
@@ -208,7 +216,8 @@ TEST_P(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
              setLevel(50);
          },
          1,
-         {}},
+         {},
+         true},
         {"pause and resume within 100 ms of each other",
          [&] {
              cd().pause();
@@ -260,7 +269,8 @@ TEST_P(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
              env.advance(500);
          },
          1,
-         {}},
+         {},
+         true},
         {"pause while the server is stopped, resume after",
          [&] {
              stallMs(2000);
@@ -270,7 +280,8 @@ TEST_P(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
              cd().play();
          },
          2,
-         {}},
+         {},
+         true},
         {"volume down and up while the server is stopped",
          [&] {
              // Nothing is heard at the level between: all is heard at the level in force.
@@ -282,7 +293,8 @@ TEST_P(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
              env.advance(700);
          },
          1,
-         {}},
+         {},
+         true},
         {"volume down while the server is stopped, up after",
          [&] {
              stallMs(2000);
@@ -292,7 +304,8 @@ TEST_P(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
              setLevel(100);
          },
          1,
-         {}},
+         {},
+         true},
         {"volume down while the server is stopped, pause and resume after",
          [&] {
              stallMs(1000);
@@ -304,7 +317,8 @@ TEST_P(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
              cd().play();
          },
          2,
-         {}},
+         {},
+         true},
         {"seek within 100 ms of a resume",
          [&] {
              cd().pause();
@@ -333,7 +347,9 @@ TEST_P(JoinsAtChangesTest, EveryFrameIsHeardOnceAcrossChanges)
         cd().stop();
         env.advance(1500);
         // The sound starts from the sink's silence with the track's first frame.
-        EXPECT_TRUE(everyFrameOnce(played, 0, row.gaps + 1, row.jumps));
+        const bool gapsKnown = !row.outage || GetParam().heldMs <= kFreezeMs;
+        EXPECT_TRUE(
+            everyFrameOnce(played, 0, gapsKnown ? std::optional(row.gaps + 1) : std::nullopt, row.jumps));
     }
 }
 
