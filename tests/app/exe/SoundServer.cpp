@@ -262,10 +262,12 @@ void MonitorRecording::takeWhatCame()
     // A sample split between two reads waits for its second byte.
     pendingBytes += bytes;
     const std::size_t whole = static_cast<std::size_t>(pendingBytes.size()) / 2;
-    const std::size_t before = samples.size();
-    samples.resize(before + whole);
-    std::memcpy(samples.data() + before, pendingBytes.constData(), whole * 2);
-    pendingBytes.remove(0, static_cast<qsizetype>(whole * 2));
+    if (whole > 0) {
+        const std::size_t before = samples.size();
+        samples.resize(before + whole);
+        std::memcpy(samples.data() + before, pendingBytes.constData(), whole * 2);
+        pendingBytes.remove(0, static_cast<qsizetype>(whole * 2));
+    }
 
     // A mark is read from its first frames; one that may not have come whole
     // is looked for again next time.
