@@ -91,22 +91,21 @@ struct PulseAudioOutput::Connection {
             pa_threaded_mainloop_free(loop);
     }
 
-    void fail()
-    {
-        if (streaming)
-            fail("The sound server stopped playing");
-        else if (!failedToConnect())
-            fail("The sound server refused the stream");
-    }
+    void fail() { failBeforeStreaming("The sound server refused the stream"); }
 
     void fail(const std::string& what) { report(withServerError(what, context)); }
 
-    void connectionFailed()
+    // A failure of the connection or the stream: once it has played, the
+    // server stopped playing; before, `what`, unless the connection itself
+    // failed, which libpulse's own words tell badly.
+    void failBeforeStreaming(const std::string& what)
     {
         if (streaming)
             fail("The sound server stopped playing");
-        else if (!failedToConnect())
-            fail("The sound server cannot be reached");
+        else if (const std::optional<std::string> why = connectionFailure())
+            report(*why);
+        else
+            fail(what);
     }
 
     void report(const std::string& reason)
@@ -118,23 +117,20 @@ struct PulseAudioOutput::Connection {
     // Before the stream is ready, libpulse's words for a connection that
     // failed mislead: "Connection refused" for a socket nobody listens on, or
     // one that is not there at all, and "Connection terminated" for a server
-    // that went away while we connected. False for any other failure.
-    bool failedToConnect()
+    // that went away while we connected. None for any other failure.
+    std::optional<std::string> connectionFailure() const
     {
         const int error = context ? pa_context_errno(context) : PA_OK;
         const char* server = context ? pa_context_get_server(context) : nullptr;
         if (error == PA_ERR_CONNECTIONREFUSED) {
             // libpulse may have tried several places; it names the last.
-            report(server ? "No sound server was found (last tried: " + std::string(server) + ")"
-                          : std::string("No sound server was found"));
-            return true;
+            return server ? "No sound server was found (last tried: " + std::string(server) + ")"
+                          : std::string("No sound server was found");
         }
-        if (error == PA_ERR_CONNECTIONTERMINATED) {
-            report("The sound server" + (server ? " at " + std::string(server) : std::string()) +
-                   " closed the connection before anything played");
-            return true;
-        }
-        return false;
+        if (error == PA_ERR_CONNECTIONTERMINATED)
+            return "The sound server" + (server ? " at " + std::string(server) : std::string()) +
+                   " closed the connection before anything played";
+        return std::nullopt;
     }
 
     static std::uint64_t framesOfUsec(pa_usec_t usec) { return usec * kFramesPerSecond / 1000000; }
@@ -491,7 +487,7 @@ struct PulseAudioOutput::Connection {
         if (state == PA_CONTEXT_READY && !c->stream)
             c->openStream();
         else if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
-            c->connectionFailed();
+            c->failBeforeStreaming("The sound server cannot be reached");
     }
 
     static void onStreamState(pa_stream*, void* self)
@@ -543,7 +539,7 @@ void PulseAudioOutput::connect(ReadyHandler ready, FailureHandler failed)
     // Connecting only begins here; the loop's thread, once started, goes on
     // with it and with the stream.
     if (pa_context_connect(c.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        c.connectionFailed();
+        c.failBeforeStreaming("The sound server cannot be reached");
     else if (pa_threaded_mainloop_start(c.loop) < 0)
         c.fail("The sound server cannot be reached: the main loop did not start");
 }

@@ -154,6 +154,12 @@ std::string CueSheet::dataFileNameFor(const std::string& sheetPath)
     return path.stem().string() + (path.extension() == ".CUE" ? ".BIN" : ".bin");
 }
 
+std::string CueSheet::dataFilePathFor(const std::string& sheetPath)
+{
+    const std::filesystem::path path(sheetPath);
+    return ((path.has_parent_path() ? path.parent_path() : ".") / dataFileNameFor(sheetPath)).string();
+}
+
 CueSheet::CueSheet(std::string_view text, const std::string& sheetPath) : image("The disc image " + sheetPath)
 {
     if (text.size() > kMaxBytes)

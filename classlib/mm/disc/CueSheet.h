@@ -57,6 +57,8 @@ public:
     // The only data file a sheet at `sheetPath` may name: "x.bin" for "x.cue",
     // "x.BIN" for "x.CUE".
     static std::string dataFileNameFor(const std::string& sheetPath);
+    // That file, beside the sheet.
+    static std::string dataFilePathFor(const std::string& sheetPath);
 
     const std::vector<Track>& tracks() const { return sheetTracks; }
 

@@ -103,10 +103,7 @@ DriveContent imageFileContent(const std::string& path)
         return {};
     DriveContent content{path, keyOf(status), keyOf(status), {}};
     if (kindOf(std::filesystem::path(path).filename().string()) == Kind::sheet) {
-        const std::filesystem::path sheet(path);
-        const std::string data =
-            ((sheet.has_parent_path() ? sheet.parent_path() : ".") / CueSheet::dataFileNameFor(path))
-                .string();
+        const std::string data = CueSheet::dataFilePathFor(path);
         struct stat dataStatus {};
         content.discKey += '\n' + (::stat(data.c_str(), &dataStatus) == 0 ? keyOf(dataStatus) : "none");
     }

@@ -124,9 +124,8 @@ ImageDisc::ImageDisc(const std::string& path, const SheetReadHook& afterSheetRea
     }();
 
     // 2. Its data file, which the sheet has named as the file next to it.
-    const std::filesystem::path sheetFile(path);
     const std::string dataName = CueSheet::dataFileNameFor(path);
-    dataPath = ((sheetFile.has_parent_path() ? sheetFile.parent_path() : ".") / dataName).string();
+    dataPath = CueSheet::dataFilePathFor(path);
     struct stat status {};
     data = FileDescriptor(openWithoutWaiting(dataPath, status));
     if (!data.isOpen()) {
